@@ -193,9 +193,17 @@ void MyFrame::draw() {
     Quarn::vertex(gx, 0, static_cast<float>(static_cast<int>(std::ceil(gz))), 1);
     Quarn::end();
 
+    present();
+}
+
+// Resolves the scene into the single-sample companion and copies that to the
+// window's back buffer over the current viewport.
+void MyFrame::present() {
     Quarn::FBO::bind_write(nullptr);
     fbo->resolve(1);
-    Quarn::FBO::bind_read(fbo, 1);
+    // Read from the companion just resolved: reading the multisampled target
+    // itself would make the copy a second, identical resolve.
+    Quarn::FBO::bind_read(fbo->resolve_target.get(), 1);
     Quarn::FBO::copy_bound(GL_COLOR_BUFFER_BIT, Quarn::FBO::CopyFilter::nearest);
     Quarn::FBO::bind_read(nullptr);
 }

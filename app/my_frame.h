@@ -37,6 +37,8 @@ public:
 
     void rebuild_fbo();
     Vec3f camera_position() const;
+    // Copies the finished scene from fbo to the window's back buffer.
+    void present();
 
     Quarn::FBO::FBO2D* fbo = nullptr;
     Quarn::Objects::ObjectRaw* grid = nullptr;

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "app/arm.h"
 #include "app/demo.h"
+#include "tests/render/gl_spy.h"
 #include "windowing/input/window_procedure.h"
 #include "windowing/orv.h"
 
@@ -23,6 +25,42 @@ Platform::LParam at(int x, int y) {
 
 Platform::WParam wheel(int notches) {
     return static_cast<Platform::WParam>(static_cast<std::uint16_t>(notches * 120)) << 16;
+}
+
+// Which framebuffers each blit reads from and writes to.
+class BlitSpy {
+public:
+    struct Call {
+        GLint read;
+        GLint draw;
+    };
+    BlitSpy() { calls().clear(); }
+    static std::vector<Call>& calls() {
+        static std::vector<Call> c;
+        return c;
+    }
+
+private:
+    using Entry = gl_spy::Swap<PFNGLBLITFRAMEBUFFERPROC, &__glewBlitFramebuffer>;
+    static void GLAPIENTRY hook(GLint x0, GLint y0, GLint x1, GLint y1, GLint u0, GLint v0,
+                                GLint u1, GLint v1, GLbitfield mask, GLenum filter) {
+        Call call{};
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &call.read);
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &call.draw);
+        calls().push_back(call);
+        Entry::original()(x0, y0, x1, y1, u0, v0, u1, v1, mask, filter);
+    }
+    Entry swap_{&hook};
+};
+
+// The window's back buffer, RGBA, bottom row first.
+std::vector<unsigned char> back_buffer(int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
 }
 
 std::vector<float> joint_values() {
@@ -159,6 +197,45 @@ TEST_F(MyFrameTest, ResizeRebuildsTheTargetAndMinimizingKeepsIt) {
     send(Platform::WM_SIZE, Platform::SIZE_RESTORED, at(1, 1));
     EXPECT_EQ(frame->fbo->size[0], 1);
     frame->redraw(true);
+}
+
+// One multisample resolve a frame: the copy to the window reads the
+// single-sample companion, and the window shows exactly what a copy straight
+// from the multisampled target would show.
+TEST_F(MyFrameTest, PresentResolvesOnceAndShowsTheSceneUnchanged) {
+    converge();
+    const int width = frame->size.width;
+    const int height = frame->size.height;
+    const GLint multisampled = static_cast<GLint>(frame->fbo->name);
+    const GLint companion = static_cast<GLint>(frame->fbo->resolve_target->name);
+    {
+        BlitSpy spy;
+        frame->draw();
+        ASSERT_EQ(BlitSpy::calls().size(), 2u);
+        EXPECT_EQ(BlitSpy::calls()[0].read, multisampled) << "the resolve";
+        EXPECT_EQ(BlitSpy::calls()[0].draw, companion);
+        EXPECT_EQ(BlitSpy::calls()[1].read, companion) << "the copy to the window";
+        EXPECT_EQ(BlitSpy::calls()[1].draw, 0);
+    }
+    const std::vector<unsigned char> shown = back_buffer(width, height);
+
+    Quarn::FBO::bind_write(nullptr);
+    Quarn::FBO::bind_read(frame->fbo, 1);
+    Quarn::FBO::copy_bound(GL_COLOR_BUFFER_BIT, Quarn::FBO::CopyFilter::nearest);
+    Quarn::FBO::bind_read(nullptr);
+    const std::vector<unsigned char> direct = back_buffer(width, height);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    int lit = 0, cyan = 0, differing = 0;
+    for (std::size_t i = 0; i < shown.size(); i += 4) {
+        const unsigned char r = shown[i], g = shown[i + 1], b = shown[i + 2];
+        lit += (r | g | b) != 0;
+        cyan += r < 60 && g > 200 && b > 200;
+        differing += !std::equal(&shown[i], &shown[i + 4], &direct[i]);
+    }
+    EXPECT_GT(lit, 10000) << "the grid and the arm are drawn";
+    EXPECT_GT(cyan, 200) << "the bones are drawn";
+    EXPECT_EQ(differing, 0) << "of " << width * height << " pixels";
 }
 
 // The picking plane covers the ground within 5 of the origin; beyond it the
