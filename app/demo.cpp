@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cstdio>
+
 #include "app/arm.h"
 #include "render/quarn.h"
 #include "windowing/context.h"
@@ -11,6 +13,13 @@ Demo start_demo() {
     build_arm();
     Orv::init();
     context = new Orv::Context(4, 0, false);
+    if (!context->failure.empty()) {
+        // Nothing of GL may run on a context that is not there.
+        std::fprintf(stderr, "ik-demo: %s\n", context->failure.c_str());
+        Demo none;
+        stop_demo(none);
+        return none;
+    }
     Quarn::init();
     glClearColor(0, 0, 0, 1);
     glEnable(GL_PROGRAM_POINT_SIZE);
@@ -24,9 +33,12 @@ Demo start_demo() {
 }
 
 void stop_demo(Demo& demo) {
-    delete demo.frame;
-    demo.frame = nullptr;
-    Quarn::deinit();
+    // A start that failed at the context has neither a window nor Quarn.
+    if (demo.frame != nullptr) {
+        delete demo.frame;
+        demo.frame = nullptr;
+        Quarn::deinit();
+    }
     delete context;
     context = nullptr;
     // The pacer outlives the context: it is the last thing of the loop to go.

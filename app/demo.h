@@ -14,7 +14,9 @@ struct Demo {
 
 // Builds the arm, starts Orv, opens a GL 4.0 context and starts Quarn on it,
 // clears to black and lets shaders size points, opens the demo window on the
-// context with vsync off, then makes a pacer keeping 10 frame times.
+// context with vsync off, then makes a pacer keeping 10 frame times. When no
+// usable context can be had it says why in one line on standard error, ends
+// what it started and returns a Demo without a frame.
 Demo start_demo();
 
 // Deletes the window, ends Quarn and deletes the context, then the pacer; ends

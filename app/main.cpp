@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "app/arm.h"
 #include "app/demo.h"
 #include "app/my_frame.h"
@@ -5,6 +7,8 @@
 
 int main(int, char**) {
     Demo demo = start_demo();
+    if (demo.frame == nullptr)
+        return EXIT_FAILURE;
     while (running) {
         Orv::poll_events();
         update_arm();

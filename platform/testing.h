@@ -79,6 +79,12 @@ bool fake_button(int button, bool press);
 bool fake_key(int virtual_key, bool press);
 // Sends the window manager's close request (WM_DELETE_WINDOW) to the window.
 bool send_close_request(WindowHandle window);
+// Destroys the server window through a connection of its own, as another
+// program would; the handle stays known to the platform.
+bool destroy_from_another_client(WindowHandle window);
+// Sends the window a synthetic ConfigureNotify claiming the given client
+// geometry, as any client (a window manager among them) may.
+bool send_synthetic_configure(WindowHandle window, int x, int y, int width, int height);
 // Waits until the server has handled every request and queued its events.
 void sync();
 

@@ -101,7 +101,7 @@ bool bind(DeviceContextHandle dc, RenderContextHandle context) {
         return true;
     }
     Display* d = display();
-    NativeWindowRecord* record = find_window(dc);
+    NativeWindowRecord* record = find_live_window(dc);
     auto found = g.contexts.find(context);
     if (record == nullptr || found == g.contexts.end())
         return false;
@@ -224,7 +224,7 @@ int get_pixel_format(DeviceContextHandle dc) {
 }
 
 bool swap_buffers(DeviceContextHandle dc) {
-    X11::NativeWindowRecord* record = find_window(dc);
+    X11::NativeWindowRecord* record = X11::find_live_window(dc);
     if (record == nullptr || record->fb_config == nullptr)
         return false;
     glXSwapBuffers(display(), record->xid);

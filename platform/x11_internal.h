@@ -52,6 +52,10 @@ Display* display();
 int screen();
 NativeWindowRecord* find_window(WindowHandle window);
 NativeWindowRecord* find_window(DeviceContextHandle dc);
+// As above, but null once the server window is gone: another client may
+// destroy it while the handle lives on until destroy_window.
+NativeWindowRecord* find_live_window(WindowHandle window);
+NativeWindowRecord* find_live_window(DeviceContextHandle dc);
 // Replaces the server window with one of the given visual; the handle stays.
 void recreate_window(NativeWindowRecord* record, Visual* visual, int depth);
 // Another live window with the given pixel format, or null.

@@ -19,7 +19,7 @@ namespace Testing {
 namespace {
 
 std::string read_text_property(WindowHandle window, const char* property, const char* type) {
-    X11::NativeWindowRecord* record = X11::find_window(window);
+    X11::NativeWindowRecord* record = X11::find_live_window(window);
     if (record == nullptr)
         return {};
     Display* d = X11::display();
@@ -83,7 +83,7 @@ int make_current_calls() {
 }
 
 bool server_geometry(WindowHandle window, Geometry* geometry) {
-    X11::NativeWindowRecord* record = X11::find_window(window);
+    X11::NativeWindowRecord* record = X11::find_live_window(window);
     if (record == nullptr || geometry == nullptr)
         return false;
     Display* d = X11::display();
@@ -98,7 +98,7 @@ bool server_geometry(WindowHandle window, Geometry* geometry) {
 }
 
 bool server_is_mapped(WindowHandle window) {
-    X11::NativeWindowRecord* record = X11::find_window(window);
+    X11::NativeWindowRecord* record = X11::find_live_window(window);
     if (record == nullptr)
         return false;
     XWindowAttributes attributes;
@@ -116,7 +116,7 @@ std::string server_utf8_title(WindowHandle window) {
 }
 
 long server_pixel(WindowHandle window, int x, int y) {
-    X11::NativeWindowRecord* record = X11::find_window(window);
+    X11::NativeWindowRecord* record = X11::find_live_window(window);
     if (record == nullptr)
         return -1;
     X11::ErrorTrap trap;
@@ -144,7 +144,7 @@ long server_pixel(WindowHandle window, int x, int y) {
 }
 
 bool server_manager_hints(WindowHandle window, ManagerHints* hints) {
-    X11::NativeWindowRecord* record = X11::find_window(window);
+    X11::NativeWindowRecord* record = X11::find_live_window(window);
     if (record == nullptr || hints == nullptr)
         return false;
     Display* d = X11::display();
@@ -184,12 +184,12 @@ bool server_manager_hints(WindowHandle window, ManagerHints* hints) {
 }
 
 unsigned long native_id(WindowHandle window) {
-    X11::NativeWindowRecord* record = X11::find_window(window);
+    X11::NativeWindowRecord* record = X11::find_live_window(window);
     return record != nullptr ? record->xid : 0;
 }
 
 unsigned long native_visual_id(WindowHandle window) {
-    X11::NativeWindowRecord* record = X11::find_window(window);
+    X11::NativeWindowRecord* record = X11::find_live_window(window);
     return record != nullptr ? XVisualIDFromVisual(record->visual) : 0;
 }
 
@@ -221,7 +221,7 @@ bool fake_key(int virtual_key, bool press) {
 }
 
 bool send_close_request(WindowHandle window) {
-    X11::NativeWindowRecord* record = X11::find_window(window);
+    X11::NativeWindowRecord* record = X11::find_live_window(window);
     if (record == nullptr)
         return false;
     Display* d = X11::display();
@@ -234,6 +234,38 @@ bool send_close_request(WindowHandle window) {
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     bool done = XSendEvent(d, record->xid, False, NoEventMask, &event) != 0;
+    XFlush(d);
+    return done;
+}
+
+bool destroy_from_another_client(WindowHandle window) {
+    X11::NativeWindowRecord* record = X11::find_live_window(window);
+    if (record == nullptr)
+        return false;
+    Display* other = XOpenDisplay(DisplayString(X11::display()));
+    if (other == nullptr)
+        return false;
+    XDestroyWindow(other, record->xid);
+    XSync(other, False);
+    XCloseDisplay(other);
+    return true;
+}
+
+bool send_synthetic_configure(WindowHandle window, int x, int y, int width, int height) {
+    X11::NativeWindowRecord* record = X11::find_live_window(window);
+    if (record == nullptr)
+        return false;
+    Display* d = X11::display();
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.event = record->xid;
+    event.xconfigure.window = record->xid;
+    event.xconfigure.x = x;
+    event.xconfigure.y = y;
+    event.xconfigure.width = width;
+    event.xconfigure.height = height;
+    bool done = XSendEvent(d, record->xid, False, StructureNotifyMask, &event) != 0;
     XFlush(d);
     return done;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/testing.h"
@@ -41,6 +42,10 @@ struct State {
     std::uint16_t next_atom = 0xC000;
     int error_count = 0;
     bool trapping = false;
+    // Errors about our own windows, reported after the next translation of
+    // events: one that another client destroyed is learnt of only then, and
+    // the requests that raced with its destruction are not our fault.
+    std::vector<std::pair<::Window, std::string>> held_errors;
     Atom wm_protocols = 0;
     Atom wm_delete_window = 0;
     Atom wm_state = 0;
@@ -72,10 +77,26 @@ int on_x_error(Display* display, XErrorEvent* error) {
     if (!s.trapping) {
         char text[256] = {0};
         XGetErrorText(display, error->error_code, text, sizeof text);
-        std::fprintf(stderr, "platform: X error %s (request %d.%d, resource 0x%lx)\n", text,
-                     error->request_code, error->minor_code, error->resourceid);
+        char line[400];
+        std::snprintf(line, sizeof line, "platform: X error %s (request %d.%d, resource 0x%lx)\n",
+                      text, error->request_code, error->minor_code, error->resourceid);
+        if (s.by_xid.count(error->resourceid) != 0) {
+            s.held_errors.emplace_back(error->resourceid, line);
+        } else {
+            std::fputs(line, stderr);
+        }
     }
     return 0;
+}
+
+// Reports the held errors whose window still exists.
+void report_held_errors() {
+    State& s = state();
+    for (const auto& held : s.held_errors) {
+        if (s.by_xid.count(held.first) != 0)
+            std::fputs(held.second.c_str(), stderr);
+    }
+    s.held_errors.clear();
 }
 
 // Xlib ends the process when this returns, so it only says why.
@@ -239,14 +260,20 @@ void set_window_properties(NativeWindowRecord* record) {
     return xid;
 }
 
-void destroy_server_window(NativeWindowRecord* record) {
+// Forgets the server window; destroys it too unless another client already
+// has.
+void destroy_server_window(NativeWindowRecord* record, bool already_gone = false) {
     State& s = state();
+    if (record->xid == 0)
+        return;
     forget_drawable(record->xid);
     s.by_xid.erase(record->xid);
-    XDestroyWindow(s.display, record->xid);
+    if (!already_gone)
+        XDestroyWindow(s.display, record->xid);
     XFreeColormap(s.display, record->colormap);
     record->xid = 0;
     record->colormap = 0;
+    record->mapped = false;
 }
 
 int clamp_extent(int value) {
@@ -595,6 +622,8 @@ void translate_event(XEvent& event) {
     auto found = s.by_xid.find(event.xany.window);
     if (event.type == ConfigureNotify)
         found = s.by_xid.find(event.xconfigure.window);
+    if (event.type == DestroyNotify)
+        found = s.by_xid.find(event.xdestroywindow.window);
     if (found == s.by_xid.end())
         return;
     NativeWindowRecord* record = found->second;
@@ -671,16 +700,28 @@ void translate_event(XEvent& event) {
             break;
         }
         case ConfigureNotify: {
+            const bool synthetic = event.xconfigure.send_event != 0;
             // Notifications that predate our latest own request are stale.
-            if (!event.xconfigure.send_event &&
+            if (!synthetic &&
                 static_cast<long>(event.xconfigure.serial - record->configure_serial) < 0) {
                 break;
+            }
+            int width = event.xconfigure.width, height = event.xconfigure.height;
+            // Anyone may send a synthetic notification. A window manager sends
+            // one after moving the frame, so it is taken as a hint to look
+            // again, and the size comes from the server, never from the event.
+            if (synthetic) {
+                XWindowAttributes attributes;
+                ErrorTrap trap;
+                if (!XGetWindowAttributes(s.display, record->xid, &attributes) || trap.failed())
+                    break;
+                width = attributes.width;
+                height = attributes.height;
             }
             int x = 0, y = 0;
             ::Window child = 0;
             XTranslateCoordinates(s.display, record->xid, RootWindow(s.display, s.screen), 0, 0, &x,
                                   &y, &child);
-            int width = event.xconfigure.width, height = event.xconfigure.height;
             bool moved = x != record->x || y != record->y;
             bool resized = width != record->width || height != record->height;
             record->x = x;
@@ -694,6 +735,15 @@ void translate_event(XEvent& event) {
                 post(record, WM_MOVE, 0, make_lparam(x, y));
             break;
         }
+        case DestroyNotify:
+            // Another client destroyed the window (our own destroys forget the
+            // window first and never get here). The procedure learns it the
+            // way the original platform tells it, with WM_DESTROY.
+            if (event.xdestroywindow.window != record->xid)
+                break;
+            destroy_server_window(record, true);
+            post(record, WM_DESTROY, 0, 0);
+            break;
         case FocusOut:
             // Releases of keys held when the focus left go elsewhere.
             record->keys_down.clear();
@@ -744,6 +794,7 @@ void drain_server_queue() {
         XNextEvent(d, &event);
         translate_event(event);
     }
+    report_held_errors();
 }
 
 }  // namespace
@@ -803,6 +854,8 @@ NativeWindowRecord* find_window(DeviceContextHandle dc) {
 }
 
 void recreate_window(NativeWindowRecord* record, Visual* visual, int depth) {
+    if (record->xid == 0)
+        return;
     bool was_mapped = record->mapped;
     destroy_server_window(record);
     record->mapped = false;
@@ -812,10 +865,20 @@ void recreate_window(NativeWindowRecord* record, Visual* visual, int depth) {
     XFlush(display());
 }
 
+NativeWindowRecord* find_live_window(WindowHandle window) {
+    NativeWindowRecord* record = find_window(window);
+    return record != nullptr && record->xid != 0 ? record : nullptr;
+}
+
+NativeWindowRecord* find_live_window(DeviceContextHandle dc) {
+    NativeWindowRecord* record = find_window(dc);
+    return record != nullptr && record->xid != 0 ? record : nullptr;
+}
+
 NativeWindowRecord* other_window_with_format(int pixel_format, ::Window excluded) {
     for (const auto& entry : state().windows) {
         NativeWindowRecord* record = entry.second.get();
-        if (record->xid != excluded && record->pixel_format == pixel_format)
+        if (record->xid != 0 && record->xid != excluded && record->pixel_format == pixel_format)
             return record;
     }
     return nullptr;
@@ -975,13 +1038,13 @@ std::int32_t get_window_long(WindowHandle window, int index) {
 }
 
 bool move_window(WindowHandle window, int x, int y, int width, int height, bool) {
-    NativeWindowRecord* record = find_window(window);
+    NativeWindowRecord* record = X11::find_live_window(window);
     if (record == nullptr)
         return false;
     width = X11::clamp_extent(width);
     height = X11::clamp_extent(height);
     X11::apply_size_limits(record, &width, &height);
-    if (find_window(window) == nullptr)
+    if (X11::find_live_window(window) == nullptr)
         return false;
     X11::configure(record, x, y, width, height);
     X11::send_geometry(record, true);
@@ -992,7 +1055,7 @@ namespace X11 {
 namespace {
 
 bool show(WindowHandle window, int command) {
-    NativeWindowRecord* record = find_window(window);
+    NativeWindowRecord* record = find_live_window(window);
     if (record == nullptr)
         return false;
     bool was_visible = record->mapped;
@@ -1042,7 +1105,7 @@ bool show_window(WindowHandle window, int command) {
 // NOTE: X11 has no window animation; the blend shows or hides at once.
 bool animate_window(WindowHandle window, std::uint32_t time_ms, std::uint32_t flags) {
     state().show_calls.push_back({true, 0, time_ms, flags});
-    NativeWindowRecord* record = find_window(window);
+    NativeWindowRecord* record = X11::find_live_window(window);
     if (record == nullptr)
         return false;
     if ((flags & AW_HIDE) != 0) {
@@ -1062,6 +1125,8 @@ bool set_window_text(WindowHandle window, const char16_t* text) {
     if (record == nullptr)
         return false;
     record->title = X11::from_wide(text);
+    if (record->xid == 0)
+        return false;
     X11::set_title_properties(record);
     XFlush(X11::display());
     return true;

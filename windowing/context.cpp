@@ -81,10 +81,22 @@ const char* type_word(unsigned int type) {
 Context::Context(int major, int minor, bool debug) : debug(debug) {
     bootstrap_window = new Frame::NativeWindow(Flags::Style::BORDER | Flags::Style::TITLE,
                                                Flags::Button::CLOSE, nullptr, 0, 0, 10, 10);
+    current_window = bootstrap_window;
+    if (!check_pixel_format())
+        return;
     Platform::DeviceContextHandle dc = bootstrap_window->device_context;
     Platform::RenderContextHandle legacy = Platform::wgl_create_context(dc);
-    Platform::wgl_make_current(dc, legacy);
-    load_entry_points();
+    if (legacy == nullptr || !Platform::wgl_make_current(dc, legacy)) {
+        Platform::wgl_delete_context(legacy);
+        failure = "the display cannot create an OpenGL context";
+        return;
+    }
+    if (!load_entry_points()) {
+        Platform::wgl_delete_context(legacy);
+        return;
+    }
+    // What the driver gives without asking, named when the request fails.
+    const std::string offered = gl_string(GL_VERSION);
 
     const int attributes[] = {Platform::WGL_CONTEXT_MAJOR_VERSION_ARB,
                               major,
@@ -99,13 +111,23 @@ Context::Context(int major, int minor, bool debug) : debug(debug) {
                               0};
     native_context = Platform::wgl_create_context_attribs(dc, nullptr, attributes);
     Platform::wgl_delete_context(legacy);
+    const std::string requested =
+        "OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " core profile";
+    if (native_context == nullptr) {
+        failure =
+            "the driver cannot create an " + requested + " context; it offers OpenGL " + offered;
+        return;
+    }
 
     current_frame = nullptr;
     current_window = bootstrap_window;
-    Platform::wgl_make_current(dc, native_context);
-    load_entry_points();
+    if (!Platform::wgl_make_current(dc, native_context)) {
+        failure = "the " + requested + " context cannot be made current";
+        return;
+    }
+    if (!load_entry_points())
+        return;
 
-    // Without a context GLEW leaves the entry points null.
     if (debug && glDebugMessageCallback != nullptr) {
         glDebugMessageCallback(&Context::report_gl_debug_message, this);
         glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
@@ -113,8 +135,11 @@ Context::Context(int major, int minor, bool debug) : debug(debug) {
 
     gl_major = gl_minor = gl_release = -1;
     glsl_major = glsl_minor = glsl_release = -1;
-    parse_version(gl_string(GL_VERSION), &gl_major, &gl_minor, &gl_release);
+    const std::string version = gl_string(GL_VERSION);
+    parse_version(version, &gl_major, &gl_minor, &gl_release);
     parse_version(gl_string(GL_SHADING_LANGUAGE_VERSION), &glsl_major, &glsl_minor, &glsl_release);
+    if (gl_major < major || (gl_major == major && gl_minor < minor))
+        failure = "the driver made OpenGL " + version + " for an " + requested + " request";
 }
 
 Context::~Context() {
@@ -123,12 +148,38 @@ Context::~Context() {
     delete bootstrap_window;
 }
 
-void Context::load_entry_points() {
+bool Context::check_pixel_format() {
+    Platform::DeviceContextHandle dc = bootstrap_window->device_context;
+    Platform::PixelFormatDescriptor descriptor = {};
+    const int count = Platform::describe_pixel_format(dc, 1, sizeof descriptor, nullptr);
+    if (count == 0) {
+        failure = "the display offers no OpenGL pixel formats";
+        return false;
+    }
+    const int format = Platform::get_pixel_format(dc);
+    if (format == 0 ||
+        Platform::describe_pixel_format(dc, format, sizeof descriptor, &descriptor) == 0 ||
+        !Frame::acceptable_pixel_format(descriptor)) {
+        failure = "none of the display's " + std::to_string(count) +
+                  " OpenGL pixel formats is double-buffered RGBA with 8 bits per channel, 24 or "
+                  "32 depth bits and 8 stencil bits";
+        return false;
+    }
+    return true;
+}
+
+bool Context::load_entry_points() {
     glewExperimental = GL_TRUE;
-    glewInit();
+    const GLenum loaded = glewInit();
     glGetError();
     assert_warn(Platform::wgl_is_extension_supported("WGL_ARB_create_context"),
                 "Context creation not supported!");
+    if (loaded != GLEW_OK) {
+        failure = std::string("GLEW cannot load the OpenGL entry points: ") +
+                  reinterpret_cast<const char*>(glewGetErrorString(loaded));
+        return false;
+    }
+    return true;
 }
 
 void Context::make_current(Frame::NativeWindow* window) {
@@ -182,9 +233,10 @@ void Context::report_gl_debug_message(unsigned int source, unsigned int type, un
     std::printf("Orv context 0x%016" PRIXPTR " received %s (%s) from %s: \"%s\"\n",
                 reinterpret_cast<std::uintptr_t>(user), severity_text, type_text, source_text,
                 message != nullptr ? message : "");
+    // A pipe or a file would hold the line until exit, and lose it on a kill.
+    std::fflush(stdout);
     if (severity != GL_DEBUG_SEVERITY_NOTIFICATION) {
         // Runs inside the driver's GL call: end without unwinding through it.
-        std::fflush(stdout);
         std::_Exit(EXIT_FAILURE);
     }
 }

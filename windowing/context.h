@@ -15,7 +15,8 @@ namespace Orv {
 class Context {
 public:
     // Leaves the context current on the bootstrap window. Orv::init must have
-    // run.
+    // run. When the display or the driver cannot give such a context,
+    // `failure` says why and no GL call has been made through it.
     Context(int major, int minor, bool debug);
     ~Context();
     Context(const Context&) = delete;
@@ -46,9 +47,16 @@ public:
     Frame::FrameBase* current_frame = nullptr;
     Frame::NativeWindow* current_window = nullptr;
     Platform::RenderContextHandle native_context = nullptr;
+    // Why the context is unusable, as one line without a newline; empty when
+    // it is usable.
+    std::string failure;
 
 private:
-    void load_entry_points();
+    // False when GLEW could not load the entry points; `failure` then says so.
+    bool load_entry_points();
+    // Fills `failure` when the bootstrap window got no pixel format fit for
+    // the context.
+    bool check_pixel_format();
 };
 
 // Reads "major.minor[.release]" from the first digit of the text up to the

@@ -157,6 +157,8 @@ void FrameBase::set_show_state(ShowState state, int blend_ms) {
 }
 
 void FrameBase::swap_buffers() {
+    if (native_window->destroyed)
+        return;
     glFinish();
     Platform::swap_buffers(native_window->device_context);
 }

@@ -32,6 +32,16 @@ std::uint32_t window_ex_style(const Flags::Style& style) {
     return (style & Flags::Style::TOOL) ? Platform::WS_EX_TOOLWINDOW : 0;
 }
 
+bool acceptable_pixel_format(const Platform::PixelFormatDescriptor& d) {
+    using namespace Platform;
+    const std::uint32_t required = PFD_DOUBLEBUFFER | PFD_SUPPORT_OPENGL | PFD_DRAW_TO_WINDOW;
+    return (d.flags & required) == required &&
+           ((d.flags & PFD_GENERIC_ACCELERATED) || !(d.flags & PFD_GENERIC_FORMAT)) &&
+           d.stencil_bits >= 8 && (d.depth_bits == 24 || d.depth_bits == 32) && d.red_bits >= 8 &&
+           d.green_bits >= 8 && d.blue_bits >= 8 && d.alpha_bits >= 8 &&
+           d.pixel_type == PFD_TYPE_RGBA;
+}
+
 int choose_pixel_format(Platform::DeviceContextHandle dc,
                         Platform::PixelFormatDescriptor* descriptor) {
     using namespace Platform;
@@ -39,14 +49,7 @@ int choose_pixel_format(Platform::DeviceContextHandle dc,
     for (int i = 1; i <= count; ++i) {
         if (describe_pixel_format(dc, i, sizeof(PixelFormatDescriptor), descriptor) == 0)
             continue;
-        const PixelFormatDescriptor& d = *descriptor;
-        const std::uint32_t required = PFD_DOUBLEBUFFER | PFD_SUPPORT_OPENGL | PFD_DRAW_TO_WINDOW;
-        bool accepted = (d.flags & required) == required &&
-                        ((d.flags & PFD_GENERIC_ACCELERATED) || !(d.flags & PFD_GENERIC_FORMAT)) &&
-                        d.stencil_bits >= 8 && (d.depth_bits == 24 || d.depth_bits == 32) &&
-                        d.red_bits >= 8 && d.green_bits >= 8 && d.blue_bits >= 8 &&
-                        d.alpha_bits >= 8 && d.pixel_type == PFD_TYPE_RGBA;
-        if (accepted)
+        if (acceptable_pixel_format(*descriptor))
             return i;
     }
     assert_warn(false, "No satisfactory pixel format could be found!  Choosing some random one.");

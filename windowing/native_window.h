@@ -21,11 +21,19 @@ public:
     Platform::WindowHandle window = nullptr;
     Platform::DeviceContextHandle device_context = nullptr;
     std::u16string class_name;
+    // Set when the platform destroyed the window before this object did,
+    // e.g. at another program's request; nothing is drawn to it then.
+    bool destroyed = false;
 };
 
 // The platform style and extended style for a frame's flags.
 std::uint32_t window_style(const Flags::Style& style, const Flags::Button& buttons);
 std::uint32_t window_ex_style(const Flags::Style& style);
+
+// Whether a described pixel format is double-buffered RGBA for OpenGL on a
+// window with 24 or 32 depth bits, 8 stencil bits and 8 bits per colour
+// channel, and not an unaccelerated generic one.
+bool acceptable_pixel_format(const Platform::PixelFormatDescriptor& descriptor);
 
 // The first pixel format that is double-buffered RGBA for OpenGL on a window
 // with 24 or 32 depth bits, 8 stencil bits and 8 bits per colour channel, or

@@ -34,8 +34,11 @@ void build_builtin_program(ShaderProgram* program) {
     program->generate();
     program->compile();
     std::printf("Builtin shader compile:\n%s\n", program->get_compile_log().c_str());
+    // A pipe or a file would hold the log until exit, and lose it on a kill.
+    std::fflush(stdout);
     program->link();
     std::printf("Builtin shader link:\n%s\n", program->get_link_log().c_str());
+    std::fflush(stdout);
 }
 
 }  // namespace Quarn::Shading

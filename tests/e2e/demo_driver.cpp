@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -317,11 +318,16 @@ void Demo::start() {
     XSync(display, False);
 }
 
+// With a reparenting window manager the client is a grandchild of the root.
 Window Demo::find_window() {
-    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    return find_window_below(DefaultRootWindow(display), 3);
+}
+
+Window Demo::find_window_below(Window parent, int depth) {
+    Window root = 0, above = 0, *children = nullptr;
     unsigned int count = 0;
     Window found = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+    if (!XQueryTree(display, parent, &root, &above, &children, &count))
         return 0;
     for (unsigned int i = 0; i < count && found == 0; ++i) {
         char* name = nullptr;
@@ -334,6 +340,8 @@ Window Demo::find_window() {
             }
             XFree(name);
         }
+        if (found == 0 && depth > 1)
+            found = find_window_below(children[i], depth - 1);
     }
     if (children != nullptr)
         XFree(children);
@@ -466,10 +474,23 @@ void Demo::send_close_request() {
     XSync(display, False);
 }
 
+void Demo::close_through_window_manager() {
+    send_to_window_manager("_NET_CLOSE_WINDOW", CurrentTime, 2, 0, 0);
+}
+
 void Demo::resize(int width, int height) {
     XResizeWindow(display, window, static_cast<unsigned int>(width),
                   static_cast<unsigned int>(height));
     XSync(display, False);
+}
+
+void Demo::client_size(int* width, int* height) {
+    XWindowAttributes attributes;
+    *width = *height = 0;
+    if (XGetWindowAttributes(display, window, &attributes)) {
+        *width = attributes.width;
+        *height = attributes.height;
+    }
 }
 
 void Demo::set_wm_state(long state) {
@@ -479,25 +500,130 @@ void Demo::set_wm_state(long state) {
                     reinterpret_cast<unsigned char*>(data), 2);
 }
 
+// A client message about the window to the root, where the window manager
+// listens; source indication 2 says a pager or the user asks.
+void Demo::send_to_window_manager(const char* message, long l0, long l1, long l2, long l3) {
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, message, False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = l0;
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+}
+
 // NOTE: bare Xvfb has no window manager to honour XIconifyWindow; do what one
 // would: mark the window iconic and unmap it, and the reverse to restore it.
 void Demo::iconify() {
-    set_wm_state(IconicState);
-    XUnmapWindow(display, window);
+    if (window_manager_running(display)) {
+        XIconifyWindow(display, window, DefaultScreen(display));
+    } else {
+        set_wm_state(IconicState);
+        XUnmapWindow(display, window);
+    }
     XSync(display, False);
 }
 
 void Demo::restore() {
-    XMapWindow(display, window);
-    set_wm_state(NormalState);
+    if (window_manager_running(display)) {
+        send_to_window_manager("_NET_ACTIVE_WINDOW", 2, CurrentTime, 0, 0);
+        // The manager maps the window when it gets to it.
+        for (int i = 0; i < 200; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, window, &attributes) &&
+                attributes.map_state == IsViewable) {
+                break;
+            }
+            sleep_for(0.01);
+        }
+    } else {
+        XMapWindow(display, window);
+        set_wm_state(NormalState);
+    }
     XSync(display, False);
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
 }
 
+void Demo::maximize(bool on) {
+    send_to_window_manager(
+        "_NET_WM_STATE", on ? 1 : 0,
+        static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+        static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 2);
+}
+
 void Demo::settle(double seconds) {
     XSync(display, False);
     sleep_for(seconds);
+}
+
+bool window_manager_running(Display* display) {
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool running =
+        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && count == 1;
+    if (data != nullptr)
+        XFree(data);
+    return running;
+}
+
+XServer::XServer(const std::vector<std::string>& arguments) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(channel[0]);
+        int null_fd = open("/dev/null", O_WRONLY);
+        if (null_fd >= 0) {
+            dup2(null_fd, 1);
+            dup2(null_fd, 2);
+        }
+        std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(channel[1]),
+                                          "-noreset"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execvp("Xvfb", argv.data());
+        _exit(127);
+    }
+    close(channel[1]);
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    Clock::time_point begin = Clock::now();
+    pollfd readable = {channel[0], POLLIN, 0};
+    while (pid_ > 0 && seconds_since(begin) < 20 && poll(&readable, 1, 100) >= 0) {
+        char c = 0;
+        if ((readable.revents & (POLLIN | POLLHUP)) == 0)
+            continue;
+        if (read(channel[0], &c, 1) != 1 || c == '\n')
+            break;
+        number += c;
+    }
+    close(channel[0]);
+    if (!number.empty())
+        name = ":" + number;
+}
+
+XServer::~XServer() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
 }
 
 int run_to_exit(const std::vector<std::string>& unset, const std::vector<std::string>& set,

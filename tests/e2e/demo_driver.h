@@ -98,9 +98,16 @@ public:
     void key(const char* keysym_name, bool press);
     void tap(const char* keysym_name);
     void send_close_request();
+    // Asks the window manager to close the window, as its close button does;
+    // it then sends the close request itself.
+    void close_through_window_manager();
     void resize(int width, int height);
     void iconify();
     void restore();
+    // Asks the window manager to maximise the window, or to undo it.
+    void maximize(bool on);
+    // The client area's size as the server holds it.
+    void client_size(int* width, int* height);
     // Waits until the server has handled our requests, then lets the program
     // run for a while to take them in.
     void settle(double seconds);
@@ -115,7 +122,30 @@ public:
 
 private:
     Window find_window();
+    Window find_window_below(Window parent, int depth);
     void set_wm_state(long state);
+    void send_to_window_manager(const char* message, long l0, long l1, long l2, long l3);
+};
+
+// Whether an EWMH window manager runs on the display. With one, the demo's
+// window sits inside the manager's frame, and iconifying, maximising and the
+// close button are the manager's work.
+bool window_manager_running(Display* display);
+
+// A virtual X server of its own for one test, on a display number it picks
+// itself, with -noreset and the given further arguments.
+class XServer {
+public:
+    explicit XServer(const std::vector<std::string>& arguments);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // ":N", or empty when the server did not come up.
+    std::string name;
+
+private:
+    pid_t pid_ = -1;
 };
 
 // Runs the program with the given environment changes to completion (with a

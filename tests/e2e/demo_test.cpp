@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -160,6 +161,42 @@ TEST(Demo, WithoutADisplayItSaysSoOnOneLineAndFails) {
         EXPECT_EQ(count_of(err, "\n"), 1) << err;
         EXPECT_EQ(err.back(), '\n') << err;
         EXPECT_NE(err.find("display"), std::string::npos) << err;
+    }
+}
+
+// The demo needs a double-buffered RGBA OpenGL 4.0 core profile. Without it,
+// one line on standard error names what is missing, before any GL call.
+TEST(Demo, WithoutUsableOpenGLItSaysWhatIsMissingOnOneLineAndFails) {
+    XServer without_glx({"-extension", "GLX", "-screen", "0", "1600x1200x24"});
+    XServer eight_bit({"-screen", "0", "1024x768x8"});
+    ASSERT_FALSE(without_glx.name.empty()) << "Xvfb without GLX did not start";
+    ASSERT_FALSE(eight_bit.name.empty()) << "Xvfb with an 8-bit screen did not start";
+    struct Case {
+        const char* name;
+        std::vector<std::string> set;
+        std::vector<std::string> words;  // each must be in the line
+    };
+    const Case cases[] = {
+        {"no GLX", {"DISPLAY=" + without_glx.name}, {"no OpenGL pixel formats"}},
+        {"8-bit screen", {"DISPLAY=" + eight_bit.name}, {"OpenGL pixel format"}},
+        {"GL 3.3", {"MESA_GL_VERSION_OVERRIDE=3.3"}, {"OpenGL 4.0 core profile", "3.3"}},
+        {"GL 3.1", {"MESA_GL_VERSION_OVERRIDE=3.1"}, {"OpenGL 4.0 core profile", "3.1"}},
+        {"GL 2.1", {"MESA_GL_VERSION_OVERRIDE=2.1"}, {"OpenGL 4.0 core profile", "2.1"}},
+        {"softpipe, GLSL 1.30",
+         {"GALLIUM_DRIVER=softpipe", "MESA_GLSL_VERSION_OVERRIDE=130"},
+         {"OpenGL 4.0 core profile"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out, err;
+        int code = run_to_exit({}, c.set, 20, &out, &err);
+        EXPECT_GT(code, 0) << "exit status (negative: signal or time-out)";
+        EXPECT_EQ(out, "");
+        ASSERT_FALSE(err.empty());
+        EXPECT_EQ(count_of(err, "\n"), 1) << err;
+        EXPECT_EQ(err.back(), '\n') << err;
+        for (const std::string& word : c.words)
+            EXPECT_NE(err.find(word), std::string::npos) << "\"" << word << "\" in " << err;
     }
 }
 
@@ -334,7 +371,15 @@ TEST(Demo, EscapeTheCloseButtonAndSWithEscapeEndTheProgramCleanly) {
     };
     const Case cases[] = {
         {"Escape", [](Demo& d) { d.tap("Escape"); }},
-        {"WM_DELETE_WINDOW", [](Demo& d) { d.send_close_request(); }},
+        // Under a window manager its close button is the way: the manager
+        // sends WM_DELETE_WINDOW. Bare Xvfb has none, so the test sends it.
+        {"close button",
+         [](Demo& d) {
+             if (window_manager_running(d.display))
+                 d.close_through_window_manager();
+             else
+                 d.send_close_request();
+         }},
         {"S and Escape in one go",
          [](Demo& d) {
              d.key("s", true);
@@ -402,8 +447,11 @@ TEST(Demo, SKeysLeaveAConvergedArmAloneAndKeepTheProgramResponsive) {
 TEST(Demo, SurvivesResizeAndIconifyAndDrawsAtTheNewSize) {
     Demo demo;
     start_converged(demo);
+    // A window manager may hold the window to the screen or to a minimum size;
+    // the picture must follow the size the window got.
     auto tip_for_size = [&](int width, int height, const char* step) {
         SCOPED_TRACE(step);
+        demo.client_size(&width, &height);
         Camera camera;
         camera.width = width;
         camera.height = height;
@@ -441,6 +489,125 @@ TEST(Demo, SurvivesResizeAndIconifyAndDrawsAtTheNewSize) {
     demo.resize(1024, 768);
     demo.settle(0.2);
     tip_for_size(1024, 768, "back to the start size");
+    quit_with_escape(demo);
+}
+
+// The window manager's maximise fills the screen's work area; its restore
+// brings back the size from before. Both reach the demo only as the
+// manager's state and configure notifications.
+TEST(Demo, MaximiseAndRestoreThroughTheWindowManager) {
+    Demo demo;
+    start_converged(demo);
+    if (!window_manager_running(demo.display))
+        GTEST_SKIP() << "maximising is the window manager's work; bare Xvfb has none";
+    auto size_becomes = [&](const std::function<bool(int, int)>& wanted) {
+        for (int i = 0; i < 300; ++i) {
+            int width = 0, height = 0;
+            demo.client_size(&width, &height);
+            if (wanted(width, height))
+                return true;
+            sleep_for(0.01);
+        }
+        return false;
+    };
+    auto tip_at_current_size = [&](const char* step) {
+        SCOPED_TRACE(step);
+        Camera camera;
+        demo.client_size(&camera.width, &camera.height);
+        Pixel goal = project(camera, 1, 0, 1);
+        EXPECT_TRUE(
+            demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 5.0))
+            << camera.width << "x" << camera.height << ": "
+            << tip_on_goal(demo.last, goal.x, goal.y).message();
+        EXPECT_EQ(demo.last.width, camera.width);
+    };
+
+    demo.maximize(true);
+    ASSERT_TRUE(size_becomes([](int w, int h) { return w > 1024 && h > 768; }))
+        << "the window manager did not maximise the window";
+    demo.settle(0.2);
+    ASSERT_TRUE(demo.running());
+    tip_at_current_size("maximised");
+
+    demo.maximize(false);
+    ASSERT_TRUE(size_becomes([](int w, int h) { return w == 1024 && h == 768; }))
+        << "the window manager did not restore the window";
+    demo.settle(0.2);
+    tip_at_current_size("restored");
+    quit_with_escape(demo);
+    EXPECT_EQ(demo.read_stderr(), "");
+}
+
+// Another program may destroy the window (a session manager, a buggy tool,
+// xdotool). The demo then ends as if closed, in order and with success: the
+// user lost nothing the program could have kept.
+TEST(Demo, WindowDestroyedByAnotherProgramEndsTheProgramInOrder) {
+    Demo demo;
+    start_converged(demo);
+    XDestroyWindow(demo.display, demo.window);
+    XSync(demo.display, False);
+    ASSERT_TRUE(demo.wait_exit(2.0))
+        << "still running 2 s after its window went; stderr: " << demo.read_stderr().substr(0, 400);
+    EXPECT_EQ(demo.exit_code, 0);
+    EXPECT_EQ(demo.read_stderr(), "");
+    EXPECT_EQ(demo.read_stdout(), "");
+}
+
+// Any client may send ConfigureNotify events. A window manager sends them
+// with a position after it moves the frame; none of them may set the size
+// the demo draws at.
+TEST(Demo, SyntheticConfigureNotificationsDoNotSetTheSize) {
+    Demo demo;
+    Camera camera;
+    start_converged(demo, camera);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> extent(1, 65535), place(-32768, 32767);
+    for (int i = 0; i < 500; ++i) {
+        XEvent event;
+        std::memset(&event, 0, sizeof event);
+        event.xconfigure.type = ConfigureNotify;
+        event.xconfigure.event = demo.window;
+        event.xconfigure.window = demo.window;
+        event.xconfigure.x = place(random);
+        event.xconfigure.y = place(random);
+        event.xconfigure.width = extent(random);
+        event.xconfigure.height = extent(random);
+        XSendEvent(demo.display, demo.window, False, StructureNotifyMask, &event);
+    }
+    demo.settle(0.5);
+    ASSERT_TRUE(demo.running());
+    // The window kept its size, so the start goal stays where the 1024 x 768
+    // camera puts it; a wrong size would move or stretch it.
+    Pixel goal = project(camera, 1, 0, 1);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 1.0))
+        << tip_on_goal(demo.last, goal.x, goal.y).message();
+    // And a real resize is still followed.
+    demo.resize(800, 600);
+    camera.width = 800;
+    camera.height = 600;
+    goal = project(camera, 1, 0, 1);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 5.0))
+        << tip_on_goal(demo.last, goal.x, goal.y).message();
+    quit_with_escape(demo);
+}
+
+// Standard output is a file here, which the C library buffers fully: the
+// logs must reach it while the program runs, not at exit.
+TEST(Demo, BuiltinProgramLogsReachAFileAtOnce) {
+    Demo demo;
+    start_converged(demo);
+    demo.move(300, 600);
+    demo.button(1, true);
+    const std::string link = "Builtin shader link:\n";
+    bool seen = false;
+    for (int i = 0; i < 300 && !seen; ++i) {
+        seen = demo.read_stdout().find(link) != std::string::npos;
+        if (!seen)
+            sleep_for(0.01);
+    }
+    demo.button(1, false);
+    EXPECT_TRUE(seen) << "standard output while running: \"" << demo.read_stdout() << "\"";
+    EXPECT_TRUE(demo.running());
     quit_with_escape(demo);
 }
 

@@ -423,6 +423,54 @@ TEST_F(PlatformWindowTest, CloseRequestsArriveAsCloseAndTheDefaultDestroys) {
     window = nullptr;
 }
 
+// Any client may send a ConfigureNotify. A window manager sends one after
+// moving the frame, which is a reason to look again; the size always comes
+// from the server.
+TEST_F(PlatformWindowTest, SyntheticConfigureNeverSetsTheSize) {
+    shown();
+    struct Claim {
+        int x, y, width, height;
+    };
+    const Claim claims[] = {{0, 0, 65092, 1106}, {-5000, 9000, 1, 1}, {100, 150, 300, 200}};
+    for (const Claim& c : claims)
+        ASSERT_TRUE(Testing::send_synthetic_configure(window, c.x, c.y, c.width, c.height));
+    std::vector<Received> messages = drain();
+    for (const Received& r : messages) {
+        EXPECT_NE(r.message, Platform::WM_SIZE)
+            << "claimed size taken: " << low(r.second) << " x " << high(r.second);
+        EXPECT_NE(r.message, Platform::WM_MOVE)
+            << "claimed position taken: " << low(r.second) << ", " << high(r.second);
+    }
+    EXPECT_TRUE(server_geometry_is(window, 100, 150, 300, 200));
+    // A real change still comes through.
+    ASSERT_TRUE(Platform::move_window(window, 120, 160, 320, 210, false));
+    received().clear();
+    drain();
+    EXPECT_TRUE(server_geometry_is(window, 120, 160, 320, 210));
+}
+
+// Another program may destroy the window; the procedure hears WM_DESTROY,
+// as when the window is destroyed here, and the handle stays usable for
+// everything that does not need the server window.
+TEST_F(PlatformWindowTest, WindowDestroyedByAnotherClientSendsDestroyAndIsLeftAlone) {
+    shown();
+    Platform::DeviceContextHandle dc = Platform::get_dc(window);
+    ASSERT_TRUE(Testing::destroy_from_another_client(window));
+    EXPECT_EQ(codes(drain()), std::vector<std::uint32_t>{Platform::WM_DESTROY});
+    EXPECT_EQ(Platform::get_dc(window), dc);
+    EXPECT_FALSE(Platform::move_window(window, 0, 0, 50, 50, false));
+    EXPECT_FALSE(Platform::show_window(window, Platform::SW_SHOW));
+    EXPECT_FALSE(Platform::swap_buffers(dc));
+    EXPECT_FALSE(Testing::server_is_mapped(window));
+    EXPECT_TRUE(drain().empty());
+    // Destroying it here still tells the procedure once more and forgets it.
+    received().clear();
+    ASSERT_TRUE(Platform::destroy_window(window));
+    EXPECT_EQ(codes(received()), (std::vector<std::uint32_t>{Platform::WM_DESTROY}));
+    EXPECT_EQ(Platform::get_dc(window), nullptr);
+    window = nullptr;
+}
+
 class PlatformContextTest : public PlatformWindowTest {
 protected:
     void SetUp() override {

@@ -8,11 +8,14 @@
 // Collects what is written to file descriptor 1 while it lives.
 class StdoutCapture {
 public:
+    // Standard output is fully buffered meanwhile, as it is into a pipe or a
+    // file, so that written() shows what was flushed.
     StdoutCapture() {
         std::fflush(stdout);
         file_ = std::tmpfile();
         saved_ = dup(1);
         dup2(fileno(file_), 1);
+        std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
     }
     ~StdoutCapture() { restore(); }
     StdoutCapture(const StdoutCapture&) = delete;
@@ -30,6 +33,19 @@ public:
         return out;
     }
 
+    // What has reached the file so far, without flushing standard output.
+    std::string written() const {
+        std::string out;
+        char buffer[4096];
+        off_t at = 0;
+        ssize_t n;
+        while ((n = pread(fileno(file_), buffer, sizeof buffer, at)) > 0) {
+            out.append(buffer, static_cast<std::size_t>(n));
+            at += n;
+        }
+        return out;
+    }
+
 private:
     void restore() {
         if (saved_ < 0)
@@ -38,6 +54,7 @@ private:
         dup2(saved_, 1);
         close(saved_);
         saved_ = -1;
+        std::setvbuf(stdout, nullptr, isatty(1) ? _IOLBF : _IOFBF, BUFSIZ);
     }
 
     std::FILE* file_ = nullptr;

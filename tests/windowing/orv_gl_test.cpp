@@ -644,6 +644,25 @@ TEST_F(InputTest, SyntheticKeysFromXdotoolAreAccepted) {
     EXPECT_EQ(frame->last("on_key_down")->values, std::vector<int>{'S'});
 }
 
+// Another program destroyed the window: the frame hears it as a close, knows
+// its window is gone and draws into nothing from then on.
+TEST_F(InputTest, WindowDestroyedElsewhereReachesOnFrameCloseAndIsMarkedGone) {
+    shown_frame();
+    Platform::WindowHandle window = frame->native_window->window;
+    ASSERT_TRUE(Testing::destroy_from_another_client(window));
+    pump();
+    EXPECT_EQ(frame->handlers(),
+              (std::vector<std::string>{"on_event", "on_frame_event", "on_frame_close"}));
+    EXPECT_TRUE(frame->native_window->destroyed);
+    frame->calls.clear();
+    const int draws = frame->draws;
+    frame->redraw(true);
+    EXPECT_EQ(frame->draws, draws + 1);
+    frame->set_size(500, 400);
+    pump();
+    EXPECT_TRUE(frame->handlers().empty());
+}
+
 TEST_F(InputTest, CloseRequestReachesOnFrameCloseAndTheWindowStays) {
     shown_frame();
     Platform::WindowHandle window = frame->native_window->window;
@@ -837,19 +856,26 @@ TEST_F(ContextTest, CoreRequestStoresTheReportedVersions) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(ContextTest, UnsupportedVersionLeavesNoContextAndTheProcessAlive) {
+TEST_F(ContextTest, UnsupportedVersionLeavesNoContextAndSaysWhatIsOffered) {
     WarnRecorder rec;
     context = new Orv::Context(9, 9, false);
     EXPECT_EQ(context->native_context, nullptr);
     EXPECT_EQ(context->gl_major, -1);
     EXPECT_EQ(context->gl_minor, -1);
     EXPECT_EQ(context->gl_string(GL_VERSION), "Orv::Unknown");
-    EXPECT_EQ(rec.failures(),
-              (std::vector<std::string>{
-                  "Invalid version string!",
-                  "Version string contains more than three or fewer than two numbers!",
-                  "Invalid version string!",
-                  "Version string contains more than three or fewer than two numbers!"}));
+    // One line: what was asked for and what the driver has.
+    const std::string& failure = context->failure;
+    EXPECT_NE(failure.find("OpenGL 9.9 core profile"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("offers OpenGL "), std::string::npos) << failure;
+    EXPECT_EQ(failure.find('\n'), std::string::npos) << failure;
+    // Nothing is read from a context that is not there.
+    EXPECT_TRUE(rec.failures().empty());
+}
+
+TEST_F(ContextTest, UsableContextHasNoFailure) {
+    context = new Orv::Context(4, 0, false);
+    EXPECT_EQ(context->failure, "");
+    EXPECT_NE(context->native_context, nullptr);
 }
 
 TEST_F(ContextTest, DebugOffInstallsNoCallbackAndPrintsNothing) {
@@ -897,6 +923,8 @@ TEST_F(ContextTest, DebugMessagesPrintOneExactLine) {
             expected = "Orv context " + address_of(context) + " received " + m.expected_words +
                        ": \"" + m.text + "\"\n";
         }
+        // Written through at once, as a pipe or a file needs it.
+        EXPECT_EQ(capture.written(), expected);
         EXPECT_EQ(capture.text(), expected);
     }
 }

@@ -87,6 +87,13 @@ Platform::LResult window_procedure(Platform::WindowHandle window, std::uint32_t 
         case WM_CLOSE:
             Events::EventFrameClose().dispatch(frame);
             return 0;
+        case WM_DESTROY:
+            // The window went away without the frame's say. It cannot come
+            // back, so the application hears it as the strongest close
+            // request; the frame object lives on until its owner deletes it.
+            frame->native_window->destroyed = true;
+            Events::EventFrameClose().dispatch(frame);
+            return 0;
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MinMaxInfo*>(second);
             if (info != nullptr) {
