@@ -275,6 +275,12 @@ Demo::Demo() {
     display = XOpenDisplay(nullptr);
     if (display == nullptr)
         throw std::runtime_error("the tests need an X display");
+    // Set for the run under a window manager, which must not silently pass as
+    // a bare one.
+    if (std::getenv("IK_EXPECT_WINDOW_MANAGER") != nullptr && !window_manager_running(display)) {
+        XCloseDisplay(display);
+        throw std::runtime_error("no EWMH window manager runs on the display");
+    }
     stdout_path = temp_file("out");
     stderr_path = temp_file("err");
 }

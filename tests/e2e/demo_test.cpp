@@ -616,8 +616,13 @@ TEST(Demo, SurvivesABurstOfRandomInput) {
     start_converged(demo);
     std::mt19937 random(20141);
     const char* keys[] = {"s", "a", "Shift_L", "Control_L", "space", "Left", "1", "F1"};
-    std::uniform_int_distribution<int> kind(0, 9), x(-60, 1024 + 60), y(-60, 768 + 60),
-        button(1, 5), key(0, 7), press(0, 1);
+    // Bare Xvfb: the pointer also strays outside the window, so presses and
+    // releases happen there too. Under a window manager the outside is the
+    // manager's frame and desktop, whose buttons and menus would iconify or
+    // close the window, so the burst stays inside the client area.
+    const int margin = window_manager_running(demo.display) ? 0 : 60;
+    std::uniform_int_distribution<int> kind(0, 9), x(-margin, 1023 + margin),
+        y(-margin, 767 + margin), button(1, 5), key(0, 7), press(0, 1);
     for (int i = 0; i < 1000; ++i) {
         int k = kind(random);
         if (k < 5) {
