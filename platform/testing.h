@@ -85,6 +85,8 @@ bool destroy_from_another_client(WindowHandle window);
 // Sends the window a synthetic ConfigureNotify claiming the given client
 // geometry, as any client (a window manager among them) may.
 bool send_synthetic_configure(WindowHandle window, int x, int y, int width, int height);
+// Whether an EWMH window manager runs on the display.
+bool window_manager_running();
 // Waits until the server has handled every request and queued its events.
 void sync();
 

@@ -58,6 +58,8 @@ NativeWindowRecord* find_live_window(WindowHandle window);
 NativeWindowRecord* find_live_window(DeviceContextHandle dc);
 // Replaces the server window with one of the given visual; the handle stays.
 void recreate_window(NativeWindowRecord* record, Visual* visual, int depth);
+// Whether an EWMH window manager announces itself on the root window.
+bool window_manager_running();
 // Another live window with the given pixel format, or null.
 NativeWindowRecord* other_window_with_format(int pixel_format, ::Window excluded);
 

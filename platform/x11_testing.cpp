@@ -270,6 +270,11 @@ bool send_synthetic_configure(WindowHandle window, int x, int y, int width, int 
     return done;
 }
 
+bool window_manager_running() {
+    X11::display();
+    return X11::window_manager_running();
+}
+
 void sync() {
     XSync(X11::display(), False);
 }

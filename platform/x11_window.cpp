@@ -160,23 +160,6 @@ void post(NativeWindowRecord* record, std::uint32_t message, WParam first, LPara
     state().queue.push_back({record->handle, message, first, second, now_ms(), {0, 0}});
 }
 
-bool window_manager_running() {
-    State& s = state();
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool running = false;
-    if (XGetWindowProperty(s.display, RootWindow(s.display, s.screen), s.net_supporting_wm_check, 0,
-                           1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-        running = count == 1;
-    }
-    if (data != nullptr)
-        XFree(data);
-    return running;
-}
-
 void set_title_properties(NativeWindowRecord* record) {
     State& s = state();
     std::string latin1 = to_latin1(record->title);
@@ -863,6 +846,23 @@ void recreate_window(NativeWindowRecord* record, Visual* visual, int depth) {
     if (was_mapped)
         map_and_focus(record, false);
     XFlush(display());
+}
+
+bool window_manager_running() {
+    State& s = state();
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool running = false;
+    if (XGetWindowProperty(s.display, RootWindow(s.display, s.screen), s.net_supporting_wm_check, 0,
+                           1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        running = count == 1;
+    }
+    if (data != nullptr)
+        XFree(data);
+    return running;
 }
 
 NativeWindowRecord* find_live_window(WindowHandle window) {

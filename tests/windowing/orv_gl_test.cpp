@@ -399,6 +399,68 @@ TEST_F(FrameTest, MinimizeReportsAnEmptySizeAndRestoreBringsItBack) {
     EXPECT_EQ(frame->position, (Orv::Point{200, 100}));
 }
 
+// The frame's own minimise, maximise and restore. Under a window manager they
+// are requests through WM_STATE and _NET_WM_STATE that the manager carries
+// out later, at a size of its choosing, so the checks wait for the state the
+// frame hears of and compare it with what the server holds. Bare Xvfb has no
+// manager and the platform does the same work itself.
+TEST_F(FrameTest, ShowStatesReachTheServerWithOrWithoutAWindowManager) {
+    // The run registered for a managed display must not pass as a bare one.
+    if (std::getenv("IK_EXPECT_WINDOW_MANAGER") != nullptr) {
+        ASSERT_TRUE(Testing::window_manager_running()) << "no EWMH window manager on the display";
+    }
+    shown_frame();
+    Platform::WindowHandle window = frame->native_window->window;
+    auto settles = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 300; ++i) {
+            pump();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    auto server_agrees = [&]() {
+        Testing::Geometry g{};
+        return Testing::server_geometry(window, &g) && g.width == frame->size.width &&
+               g.height == frame->size.height && g.x == frame->position.x &&
+               g.y == frame->position.y;
+    };
+
+    frame->set_show_state(Orv::Frame::MAXIMIZED, 0);
+    ASSERT_TRUE(settles([&] {
+        return frame->size.width > 400 && frame->size.height > 300 && server_agrees();
+    })) << "size "
+        << frame->size.width << " x " << frame->size.height;
+    EXPECT_GE(frame->count("on_frame_maximize"), 1);
+    EXPECT_TRUE(Testing::server_is_mapped(window));
+
+    frame->calls.clear();
+    frame->set_show_state(Orv::Frame::SHOWN, 0);
+    ASSERT_TRUE(settles([&] {
+        return frame->size == Orv::Size{400, 300} && frame->position == Orv::Point{200, 100} &&
+               server_agrees();
+    })) << "size "
+        << frame->size.width << " x " << frame->size.height << " at " << frame->position.x << ", "
+        << frame->position.y;
+    EXPECT_TRUE(server_geometry_is(window, 200, 100, 400, 300));
+
+    frame->calls.clear();
+    frame->set_show_state(Orv::Frame::MINIMIZED, 0);
+    ASSERT_TRUE(settles([&] { return frame->size == Orv::Size{0, 0}; }));
+    EXPECT_GE(frame->count("on_frame_minimize"), 1);
+    EXPECT_TRUE(settles([&] { return !Testing::server_is_mapped(window); }));
+
+    frame->calls.clear();
+    frame->set_show_state(Orv::Frame::SHOWN, 0);
+    ASSERT_TRUE(settles([&] {
+        return frame->size == Orv::Size{400, 300} && Testing::server_is_mapped(window);
+    })) << "size "
+        << frame->size.width << " x " << frame->size.height;
+    EXPECT_EQ(frame->count("on_frame_minimize"), 0);
+    EXPECT_TRUE(server_geometry_is(window, 200, 100, 400, 300));
+}
+
 TEST_F(FrameTest, PixelFormatIsDoubleBufferedRgbaWithDepthAndStencil) {
     frame = new RecordingFrame();
     Platform::DeviceContextHandle dc = frame->native_window->device_context;
