@@ -220,22 +220,35 @@ bool fake_key(int virtual_key, bool press) {
     return done;
 }
 
-bool send_close_request(WindowHandle window) {
+namespace {
+
+// Sends the window an event as another client would: the caller fills in
+// the event's fields with the window's X id. False when the window is gone.
+template <typename Fill>
+bool send_to_window(WindowHandle window, long mask, Fill fill) {
     X11::NativeWindowRecord* record = X11::find_live_window(window);
     if (record == nullptr)
         return false;
     Display* d = X11::display();
     XEvent event;
     std::memset(&event, 0, sizeof event);
-    event.xclient.type = ClientMessage;
-    event.xclient.window = record->xid;
-    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    bool done = XSendEvent(d, record->xid, False, NoEventMask, &event) != 0;
+    fill(d, record->xid, event);
+    bool done = XSendEvent(d, record->xid, False, mask, &event) != 0;
     XFlush(d);
     return done;
+}
+
+}  // namespace
+
+bool send_close_request(WindowHandle window) {
+    return send_to_window(window, NoEventMask, [](Display* d, ::Window xid, XEvent& event) {
+        event.xclient.type = ClientMessage;
+        event.xclient.window = xid;
+        event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+    });
 }
 
 bool destroy_from_another_client(WindowHandle window) {
@@ -252,22 +265,15 @@ bool destroy_from_another_client(WindowHandle window) {
 }
 
 bool send_synthetic_configure(WindowHandle window, int x, int y, int width, int height) {
-    X11::NativeWindowRecord* record = X11::find_live_window(window);
-    if (record == nullptr)
-        return false;
-    Display* d = X11::display();
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xconfigure.type = ConfigureNotify;
-    event.xconfigure.event = record->xid;
-    event.xconfigure.window = record->xid;
-    event.xconfigure.x = x;
-    event.xconfigure.y = y;
-    event.xconfigure.width = width;
-    event.xconfigure.height = height;
-    bool done = XSendEvent(d, record->xid, False, StructureNotifyMask, &event) != 0;
-    XFlush(d);
-    return done;
+    return send_to_window(window, StructureNotifyMask, [&](Display*, ::Window xid, XEvent& event) {
+        event.xconfigure.type = ConfigureNotify;
+        event.xconfigure.event = xid;
+        event.xconfigure.window = xid;
+        event.xconfigure.x = x;
+        event.xconfigure.y = y;
+        event.xconfigure.width = width;
+        event.xconfigure.height = height;
+    });
 }
 
 bool window_manager_running() {
