@@ -1,8 +1,7 @@
-// The millisecond clock, the timer resolution and the 1 ms wait.
+// The millisecond clock, the timer resolution and the 1 ms wait, with the
+// hooks that let tests replace them.
 
-#include <sys/select.h>
-#include <time.h>
-
+#include "platform/clock_internal.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 
@@ -26,28 +25,21 @@ std::uint32_t time_get_time() {
     ClockState& s = clock_state();
     if (s.hooks.now != nullptr)
         return s.hooks.now(s.hooks.user);
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    // Wraps in 32 bits like the original multimedia clock.
-    std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                       static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
+    return Native::time_ms();
 }
 
-// NOTE: the kernel's timers are fine-grained already; the request is only
-// accepted and counted.
 std::uint32_t time_begin_period(std::uint32_t period_ms) {
-    if (period_ms < 1)
-        return TIMERR_NOCANDO;
-    ++clock_state().period_begins;
-    return TIMERR_NOERROR;
+    std::uint32_t result = Native::begin_period(period_ms);
+    if (result == TIMERR_NOERROR)
+        ++clock_state().period_begins;
+    return result;
 }
 
 std::uint32_t time_end_period(std::uint32_t period_ms) {
-    if (period_ms < 1)
-        return TIMERR_NOCANDO;
-    ++clock_state().period_ends;
-    return TIMERR_NOERROR;
+    std::uint32_t result = Native::end_period(period_ms);
+    if (result == TIMERR_NOERROR)
+        ++clock_state().period_ends;
+    return result;
 }
 
 int select_wait(long seconds, long microseconds) {
@@ -56,10 +48,7 @@ int select_wait(long seconds, long microseconds) {
         s.hooks.wait(s.hooks.user, seconds, microseconds);
         return 0;
     }
-    struct timeval timeout;
-    timeout.tv_sec = seconds;
-    timeout.tv_usec = microseconds;
-    return select(0, nullptr, nullptr, nullptr, &timeout);
+    return Native::wait(seconds, microseconds);
 }
 
 namespace Testing {

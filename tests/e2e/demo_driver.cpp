@@ -69,7 +69,21 @@ std::string slurp(const std::string& path) {
         std::size_t eq = pair.find('=');
         setenv(pair.substr(0, eq).c_str(), pair.substr(eq + 1).c_str(), 1);
     }
-    execl(IK_DEMO_PATH, IK_DEMO_PATH, static_cast<char*>(nullptr));
+    // IK_DEMO_COMMAND, words split at spaces, runs another build of the
+    // program, such as "wine build/test-windows/app/ik-demo.exe".
+    std::vector<std::string> words;
+    if (const char* command = std::getenv("IK_DEMO_COMMAND")) {
+        std::istringstream split(command);
+        for (std::string word; split >> word;)
+            words.push_back(word);
+    }
+    if (words.empty())
+        words.push_back(IK_DEMO_PATH);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
     _exit(127);
 }
 
@@ -318,6 +332,7 @@ void Demo::start() {
     }
     if (window == 0)
         throw std::runtime_error("the demo window did not appear; stderr: " + read_stderr());
+    client = find_client_area(window);
     // NOTE: bare Xvfb has no window manager, so nobody gives the new window the
     // keyboard focus; take it for the window ourselves.
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
@@ -348,6 +363,30 @@ Window Demo::find_window_below(Window parent, int depth) {
         }
         if (found == 0 && depth > 1)
             found = find_window_below(children[i], depth - 1);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+// NOTE: Wine draws a window's frame into the X window that carries the title
+// and renders OpenGL into a child X window over the client area; the native
+// program draws into its one window.
+Window Demo::find_client_area(Window top) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = top;
+    long best = 0;
+    if (!XQueryTree(display, top, &root, &parent, &children, &count))
+        return top;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable &&
+            static_cast<long>(attributes.width) * attributes.height > best) {
+            best = static_cast<long>(attributes.width) * attributes.height;
+            found = children[i];
+        }
     }
     if (children != nullptr)
         XFree(children);
@@ -401,17 +440,17 @@ double Demo::cpu_seconds() const {
 Image Demo::capture() {
     Image image;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+    if (!XGetWindowAttributes(display, client, &attributes) || attributes.map_state != IsViewable)
         return image;
     // Only the part on the screen can be read back.
     int x = 0, y = 0;
     Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    XTranslateCoordinates(display, client, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     int width = std::min(attributes.width, DisplayWidth(display, DefaultScreen(display)) - x);
     int height = std::min(attributes.height, DisplayHeight(display, DefaultScreen(display)) - y);
     if (width < 1 || height < 1)
         return image;
-    XImage* xi = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    XImage* xi = XGetImage(display, client, 0, 0, width, height, AllPlanes, ZPixmap);
     if (xi == nullptr)
         return image;
     image.width = width;
@@ -445,7 +484,7 @@ bool Demo::wait_for(const std::function<bool(const Image&)>& predicate, double s
 void Demo::move(int client_x, int client_y) {
     int x = 0, y = 0;
     Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), client_x, client_y, &x, &y,
+    XTranslateCoordinates(display, client, DefaultRootWindow(display), client_x, client_y, &x, &y,
                           &child);
     XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
     XSync(display, False);

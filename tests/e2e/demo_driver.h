@@ -113,7 +113,10 @@ public:
     void settle(double seconds);
 
     Display* display = nullptr;
+    // The window that carries the title and takes the window manager's
+    // messages, and the one that shows the client area (often the same).
     Window window = 0;
+    Window client = 0;
     pid_t pid = -1;
     int exit_code = -1000;
     Image last;
@@ -123,6 +126,7 @@ public:
 private:
     Window find_window();
     Window find_window_below(Window parent, int depth);
+    Window find_client_area(Window top);
     void set_wm_state(long state);
     void send_to_window_manager(const char* message, long l0, long l1, long l2, long l3);
 };

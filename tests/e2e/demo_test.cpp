@@ -212,9 +212,9 @@ TEST(Demo, WindowHasItsTitleSizeAndPlace) {
     int x = 0, y = 0;
     unsigned int width = 0, height = 0, border = 0, depth = 0;
     ASSERT_TRUE(
-        XGetGeometry(demo.display, demo.window, &root, &x, &y, &width, &height, &border, &depth));
+        XGetGeometry(demo.display, demo.client, &root, &x, &y, &width, &height, &border, &depth));
     Window child = 0;
-    XTranslateCoordinates(demo.display, demo.window, root, 0, 0, &x, &y, &child);
+    XTranslateCoordinates(demo.display, demo.client, root, 0, 0, &x, &y, &child);
     EXPECT_EQ(width, 1024u);
     EXPECT_EQ(height, 768u);
     EXPECT_EQ(x, 200);

@@ -1,7 +1,9 @@
 // The platform layer on a real X server: windows, synchronous and queued
 // messages, input translation, pixel formats and rendering contexts.
 
-#include <GL/gl.h>
+// GLEW's header rather than the system's gl.h, which on Windows includes
+// <windows.h>, whose macros would rename platform.h's constants.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>

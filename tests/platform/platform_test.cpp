@@ -99,6 +99,8 @@ TEST(WindowClasses, UnknownHandlesAreNotFound) {
     EXPECT_EQ(Platform::get_dc(nullptr), nullptr);
 }
 
+#ifndef _WIN32
+// An X11 matter: a Windows session always has its desktop.
 TEST(NoDisplayDeathTest, ExitsWithOneLineInsteadOfCrashing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -113,5 +115,6 @@ TEST(NoDisplayDeathTest, ExitsWithOneLineInsteadOfCrashing) {
         testing::ExitedWithCode(1),
         "^platform: cannot open the X display \"\"; set DISPLAY to a running X server\n$");
 }
+#endif
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "render/opencl.h"
 #include "tests/support/warn_recorder.h"
@@ -32,6 +34,16 @@ TEST(OpenCLWithoutImplementations, CountIsZeroAndNothingIsAllocated) {
     EXPECT_EQ(Quarn::opencl_platform_count(), 0);
 }
 
+#ifdef _WIN32
+// NOTE: on Windows the runtime is OpenCL.dll: without one the platform layer
+// answers for it; under Wine the DLL forwards to the host's loader, which the
+// test's environment (OCL_ICD_VENDORS, set by the build) points at an empty
+// directory, since a Windows process cannot change what the host side reads.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+#else
 int main(int argc, char** argv) {
     char directory[] = "/tmp/quarn-no-icd-XXXXXX";
     if (mkdtemp(directory) == nullptr)
@@ -42,3 +54,4 @@ int main(int argc, char** argv) {
     rmdir(directory);
     return result;
 }
+#endif

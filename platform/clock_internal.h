@@ -1,0 +1,16 @@
+#pragma once
+
+// The system's own clock, timer resolution and wait, one implementation per
+// platform, under the test hooks and counters of clock.cpp.
+
+#include <cstdint>
+
+namespace Platform::Native {
+
+std::uint32_t time_ms();
+// Return TIMERR_NOERROR or TIMERR_NOCANDO.
+std::uint32_t begin_period(std::uint32_t period_ms);
+std::uint32_t end_period(std::uint32_t period_ms);
+int wait(long seconds, long microseconds);
+
+}  // namespace Platform::Native

@@ -1,0 +1,215 @@
+// Window classes, windows and the message queue on Win32: each call is the
+// system call it is named after. Only the window procedure needs a hop: the
+// system calls one procedure of its own signature, which hands each message
+// to the procedure the class was registered with.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/win32_internal.h"
+
+namespace Platform {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 text passes through as it is");
+static_assert(sizeof(Rect) == sizeof(RECT), "rectangles pass through as they are");
+static_assert(sizeof(MinMaxInfo) == sizeof(MINMAXINFO), "size limits pass through as they are");
+static_assert(sizeof(WParam) == sizeof(WPARAM) && sizeof(LParam) == sizeof(LPARAM) &&
+                  sizeof(LResult) == sizeof(LRESULT),
+              "message parameters pass through as they are");
+
+namespace Win32 {
+namespace {
+
+struct State {
+    // Procedures by class name, and by window once a window has had one.
+    std::map<std::u16string, WindowProcedure> classes;
+    std::map<HWND, WindowProcedure> windows;
+    std::vector<Testing::ShowCall> show_calls;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+const wchar_t* wide(const char16_t* text) {
+    return reinterpret_cast<const wchar_t*>(text);
+}
+
+HINSTANCE module_or(InstanceHandle instance) {
+    return instance != nullptr ? reinterpret_cast<HINSTANCE>(instance) : GetModuleHandleW(nullptr);
+}
+
+WindowProcedure procedure_of(HWND window) {
+    State& s = state();
+    auto found = s.windows.find(window);
+    if (found != s.windows.end())
+        return found->second;
+    // The first messages (WM_NCCREATE, WM_GETMINMAXINFO) arrive before
+    // CreateWindowExW returns the handle.
+    wchar_t name[256] = {0};
+    if (GetClassNameW(window, name, 256) == 0)
+        return nullptr;
+    auto by_class = s.classes.find(reinterpret_cast<const char16_t*>(name));
+    if (by_class == s.classes.end())
+        return nullptr;
+    s.windows[window] = by_class->second;
+    return by_class->second;
+}
+
+LRESULT CALLBACK system_procedure(HWND window, UINT message, WPARAM first, LPARAM second) {
+    WindowProcedure procedure = procedure_of(window);
+    LRESULT result = procedure != nullptr ? procedure(handle(window), message, first, second)
+                                          : DefWindowProcW(window, message, first, second);
+    if (message == WM_NCDESTROY)
+        state().windows.erase(window);
+    return result;
+}
+
+MSG to_native(const Message& message) {
+    MSG native = {};
+    native.hwnd = Win32::native(message.window);
+    native.message = message.message;
+    native.wParam = message.first;
+    native.lParam = message.second;
+    native.time = message.time;
+    native.pt = {message.point.x, message.point.y};
+    return native;
+}
+
+}  // namespace
+}  // namespace Win32
+
+std::uint16_t register_class(const WindowClass* window_class) {
+    if (window_class == nullptr || window_class->class_name == nullptr)
+        return 0;
+    WNDCLASSW native = {};
+    native.style = window_class->style;
+    native.lpfnWndProc = &Win32::system_procedure;
+    native.cbClsExtra = window_class->class_extra;
+    native.cbWndExtra = window_class->window_extra;
+    native.hInstance = Win32::module_or(window_class->instance);
+    native.hIcon = reinterpret_cast<HICON>(window_class->icon);
+    native.hCursor = reinterpret_cast<HCURSOR>(window_class->cursor);
+    native.hbrBackground = reinterpret_cast<HBRUSH>(window_class->background);
+    native.lpszMenuName = Win32::wide(window_class->menu_name);
+    native.lpszClassName = Win32::wide(window_class->class_name);
+    ATOM atom = RegisterClassW(&native);
+    if (atom != 0)
+        Win32::state().classes[window_class->class_name] = window_class->procedure;
+    return atom;
+}
+
+bool unregister_class(const char16_t* class_name, InstanceHandle instance) {
+    if (class_name == nullptr)
+        return false;
+    if (!UnregisterClassW(Win32::wide(class_name), Win32::module_or(instance)))
+        return false;
+    Win32::state().classes.erase(class_name);
+    return true;
+}
+
+WindowHandle create_window_ex(std::uint32_t ex_style, const char16_t* class_name,
+                              const char16_t* title, std::uint32_t style, int x, int y, int width,
+                              int height, WindowHandle parent, MenuHandle menu,
+                              InstanceHandle instance, void* creation_data) {
+    HWND window =
+        CreateWindowExW(ex_style, Win32::wide(class_name), Win32::wide(title), style, x, y, width,
+                        height, Win32::native(parent), reinterpret_cast<HMENU>(menu),
+                        Win32::module_or(instance), creation_data);
+    return Win32::handle(window);
+}
+
+bool destroy_window(WindowHandle window) {
+    return DestroyWindow(Win32::native(window)) != 0;
+}
+
+DeviceContextHandle get_dc(WindowHandle window) {
+    return reinterpret_cast<DeviceContextHandle>(GetDC(Win32::native(window)));
+}
+
+int release_dc(WindowHandle window, DeviceContextHandle dc) {
+    return ReleaseDC(Win32::native(window), Win32::native(dc));
+}
+
+LResult def_window_proc(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
+    return DefWindowProcW(Win32::native(window), message, first, second);
+}
+
+LResult send_message(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
+    return SendMessageW(Win32::native(window), message, first, second);
+}
+
+bool adjust_window_rect(Rect* rect, std::uint32_t style, bool menu) {
+    return rect != nullptr && AdjustWindowRect(reinterpret_cast<RECT*>(rect), style, menu) != 0;
+}
+
+std::int32_t get_window_long(WindowHandle window, int index) {
+    return GetWindowLongW(Win32::native(window), index);
+}
+
+bool move_window(WindowHandle window, int x, int y, int width, int height, bool repaint) {
+    return MoveWindow(Win32::native(window), x, y, width, height, repaint) != 0;
+}
+
+bool show_window(WindowHandle window, int command) {
+    Win32::state().show_calls.push_back({false, command, 0, 0});
+    return ShowWindow(Win32::native(window), command) != 0;
+}
+
+bool animate_window(WindowHandle window, std::uint32_t time_ms, std::uint32_t flags) {
+    Win32::state().show_calls.push_back({true, 0, time_ms, flags});
+    return AnimateWindow(Win32::native(window), time_ms, flags) != 0;
+}
+
+bool set_window_text(WindowHandle window, const char16_t* text) {
+    return SetWindowTextW(Win32::native(window), Win32::wide(text)) != 0;
+}
+
+CursorHandle load_cursor(InstanceHandle instance, int id) {
+    return reinterpret_cast<CursorHandle>(
+        LoadCursorW(reinterpret_cast<HINSTANCE>(instance), MAKEINTRESOURCEW(id)));
+}
+
+BrushHandle get_stock_object(int id) {
+    return reinterpret_cast<BrushHandle>(GetStockObject(id));
+}
+
+bool peek_message(Message* message, WindowHandle filter, std::uint32_t first_message,
+                  std::uint32_t last_message, std::uint32_t remove) {
+    MSG native = {};
+    if (!PeekMessageW(&native, Win32::native(filter), first_message, last_message, remove))
+        return false;
+    if (message != nullptr) {
+        *message = {
+            Win32::handle(native.hwnd), native.message, native.wParam, native.lParam, native.time,
+            {native.pt.x, native.pt.y}};
+    }
+    return true;
+}
+
+bool translate_message(const Message* message) {
+    if (message == nullptr)
+        return false;
+    MSG native = Win32::to_native(*message);
+    return TranslateMessage(&native) != 0;
+}
+
+LResult dispatch_message(const Message* message) {
+    if (message == nullptr)
+        return 0;
+    MSG native = Win32::to_native(*message);
+    return DispatchMessageW(&native);
+}
+
+namespace Testing {
+
+std::vector<ShowCall> take_show_calls() {
+    std::vector<ShowCall> calls;
+    calls.swap(Win32::state().show_calls);
+    return calls;
+}
+
+}  // namespace Testing
+}  // namespace Platform
