@@ -58,7 +58,29 @@ WindowProcedure procedure_of(HWND window) {
     return by_class->second;
 }
 
+// NOTE: the X server grabs the pointer for a window while one of its buttons
+// is held, so a release outside still reaches it; Windows does so only for a
+// window that asks. Ask on every press and let go once no button is held.
+void follow_buttons(HWND window, UINT message, WPARAM first) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+            SetCapture(window);
+            break;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP:
+            if ((first & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0 && GetCapture() == window)
+                ReleaseCapture();
+            break;
+        default:
+            break;
+    }
+}
+
 LRESULT CALLBACK system_procedure(HWND window, UINT message, WPARAM first, LPARAM second) {
+    follow_buttons(window, message, first);
     WindowProcedure procedure = procedure_of(window);
     LRESULT result = procedure != nullptr ? procedure(handle(window), message, first, second)
                                           : DefWindowProcW(window, message, first, second);
@@ -158,8 +180,12 @@ bool show_window(WindowHandle window, int command) {
     return ShowWindow(Win32::native(window), command) != 0;
 }
 
+// NOTE: a blended show takes the keyboard like ShowWindow(SW_SHOW) does;
+// AnimateWindow activates the window only when asked to.
 bool animate_window(WindowHandle window, std::uint32_t time_ms, std::uint32_t flags) {
     Win32::state().show_calls.push_back({true, 0, time_ms, flags});
+    if ((flags & AW_HIDE) == 0)
+        flags |= AW_ACTIVATE;
     return AnimateWindow(Win32::native(window), time_ms, flags) != 0;
 }
 

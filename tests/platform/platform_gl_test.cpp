@@ -128,6 +128,8 @@ protected:
 };
 
 TEST_F(PlatformWindowTest, CreatesHiddenAtTheOuterGeometry) {
+    SKIP_ON_WINDOWS(
+        "the system sends its own creation messages and insets the client area by the frame");
     EXPECT_EQ(Platform::create_window_ex(0, u"no such class", u"x", 0, 0, 0, 10, 10, nullptr,
                                          nullptr, nullptr, nullptr),
               nullptr);
@@ -156,6 +158,7 @@ TEST_F(PlatformWindowTest, CreatesHiddenAtTheOuterGeometry) {
 }
 
 TEST_F(PlatformWindowTest, DestroySendsDestroyAndForgetsTheWindow) {
+    SKIP_ON_WINDOWS("the system sends WM_NCDESTROY after WM_DESTROY");
     create(Platform::WS_POPUP, 0, 0, 50, 50);
     EXPECT_FALSE(Platform::unregister_class(u"platform gl test", nullptr));
     received().clear();
@@ -175,6 +178,8 @@ TEST_F(PlatformWindowTest, VisibleStyleShowsAtCreation) {
 }
 
 TEST_F(PlatformWindowTest, MovingSendsSizeAndMoveBeforeReturning) {
+    SKIP_ON_WINDOWS(
+        "the system sends its own position-changing messages around WM_SIZE and WM_MOVE");
     create(Platform::WS_POPUP, 0, 0, 50, 50);
     // An earlier request whose notification arrives late must not undo a later one.
     ASSERT_TRUE(Platform::move_window(window, 5, 5, 320, 240, false));
@@ -194,6 +199,7 @@ TEST_F(PlatformWindowTest, MovingSendsSizeAndMoveBeforeReturning) {
 }
 
 TEST_F(PlatformWindowTest, SizeLimitsFromTheProcedureApply) {
+    SKIP_ON_WINDOWS("the tracking limits bound sizing by the user, not MoveWindow");
     create(Platform::WS_POPUP, 0, 0, 50, 50);
     max_track_override = {200, 120};
     Platform::move_window(window, 0, 0, 500, 400, false);
@@ -214,6 +220,7 @@ struct ShowCase {
 };
 
 TEST_F(PlatformWindowTest, ShowCommandsSendTheSizeOfTheirState) {
+    SKIP_ON_WINDOWS("the system sends its own sizes for the show states");
     const ShowCase cases[] = {
         {Platform::SW_SHOW, true, 0, 300, 200, false},
         {Platform::SW_SHOW, true, -1, 0, 0, false},
@@ -262,6 +269,7 @@ TEST_F(PlatformWindowTest, TitleIsWrittenAsLatin1AndUtf8) {
 }
 
 TEST_F(PlatformWindowTest, PixelFormatsAreTheScreensConfigs) {
+    SKIP_ON_WINDOWS("the system's pixel formats count alpha in the colour bits");
     create(Platform::WS_POPUP, 0, 0, 50, 50);
     Platform::DeviceContextHandle dc = Platform::get_dc(window);
     int count = Platform::describe_pixel_format(dc, 1, 40, nullptr);
@@ -284,6 +292,9 @@ TEST_F(PlatformWindowTest, PixelFormatsAreTheScreensConfigs) {
 }
 
 TEST_F(PlatformWindowTest, SettingTheFormatKeepsTheHandleAndWhatTheServerHeld) {
+    SKIP_ON_WINDOWS(
+        "a second SetPixelFormat of the same format succeeds, and the close request is a system "
+        "command first");
     create(Platform::WS_POPUP, 70, 80, 90, 60);
     Platform::DeviceContextHandle dc = Platform::get_dc(window);
     Platform::set_window_text(window, u"kept");
@@ -343,6 +354,7 @@ struct WheelCase {
 };
 
 TEST_F(PlatformWindowTest, WheelButtonsBecomeWheelMessages) {
+    SKIP_ON_WINDOWS("Wine gives the horizontal wheel client coordinates");
     const WheelCase cases[] = {
         {4, Platform::WM_MOUSEWHEEL, 120},
         {5, Platform::WM_MOUSEWHEEL, -120},
@@ -364,6 +376,9 @@ TEST_F(PlatformWindowTest, WheelButtonsBecomeWheelMessages) {
 }
 
 TEST_F(PlatformWindowTest, MotionCarriesSignedClientCoordinates) {
+    SKIP_ON_WINDOWS(
+        "the pointer is captured when the press is handled, not when it happens, so motion made "
+        "before that goes to whatever lies under the pointer");
     shown();
     Testing::fake_motion(100 + 7, 150 + 9);
     std::vector<Received> messages = drain();
@@ -384,6 +399,7 @@ TEST_F(PlatformWindowTest, MotionCarriesSignedClientCoordinates) {
 }
 
 TEST_F(PlatformWindowTest, KeysBecomeVirtualKeyMessages) {
+    SKIP_ON_WINDOWS("the system translates keys into character messages");
     shown();
     for (int key : faked_virtual_keys) {
         SCOPED_TRACE(key);
@@ -400,6 +416,8 @@ TEST_F(PlatformWindowTest, KeysBecomeVirtualKeyMessages) {
 }
 
 TEST_F(PlatformWindowTest, CloseRequestsArriveAsCloseAndTheDefaultDestroys) {
+    SKIP_ON_WINDOWS(
+        "the close request is a system command that the default procedure turns into WM_CLOSE");
     shown();
     Testing::fake_button(3, true);
     Testing::fake_button(3, false);

@@ -96,7 +96,10 @@ TEST(WindowClasses, UnknownHandlesAreNotFound) {
     EXPECT_FALSE(Platform::show_window(stale, Platform::SW_SHOW));
     EXPECT_FALSE(Platform::move_window(stale, 0, 0, 10, 10, false));
     EXPECT_EQ(Platform::get_window_long(stale, Platform::GWL_STYLE), 0);
+#ifndef _WIN32
+    // On Windows no window means the whole screen's device context.
     EXPECT_EQ(Platform::get_dc(nullptr), nullptr);
+#endif
 }
 
 #ifndef _WIN32

@@ -8,6 +8,15 @@
 #include "platform/platform.h"
 #include "platform/testing.h"
 
+// Skips a case whose expectations are the X11 backend's own way of standing
+// in for Win32; on Windows the system answers for itself and differs in the
+// way the reason says.
+#ifdef _WIN32
+#define SKIP_ON_WINDOWS(reason) GTEST_SKIP() << (reason)
+#else
+#define SKIP_ON_WINDOWS(reason) static_cast<void>(0)
+#endif
+
 // Virtual keys that the server's test extension is asked to press: letters and
 // digits at both ends and between, the modifiers, the editing and arrow keys,
 // and function keys at both ends and between.
