@@ -53,6 +53,16 @@ std::string slurp(const std::string& path) {
     return text.str();
 }
 
+// What the program wrote; a Windows build writes text with CRLF line ends.
+std::string program_text(const std::string& path) {
+    std::string text = slurp(path), out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n')
+            out += text[i];
+    }
+    return out;
+}
+
 // Child side of a launch: outputs to the files, environment adjusted, exec.
 [[noreturn]] void exec_demo(const std::string& out, const std::string& err,
                             const std::vector<std::string>& unset,
@@ -72,7 +82,8 @@ std::string slurp(const std::string& path) {
     // IK_DEMO_COMMAND, words split at spaces, runs another build of the
     // program, such as "wine build/test-windows/app/ik-demo.exe".
     std::vector<std::string> words;
-    if (const char* command = std::getenv("IK_DEMO_COMMAND")) {
+    if (runs_another_build()) {
+        const char* command = std::getenv("IK_DEMO_COMMAND");
         std::istringstream split(command);
         for (std::string word; split >> word;)
             words.push_back(word);
@@ -86,6 +97,15 @@ std::string slurp(const std::string& path) {
     execvp(argv[0], argv.data());
     _exit(127);
 }
+
+}  // namespace
+
+bool runs_another_build() {
+    const char* command = std::getenv("IK_DEMO_COMMAND");
+    return command != nullptr && command[0] != '\0';
+}
+
+namespace {
 
 int decode_status(int status) {
     if (WIFEXITED(status))
@@ -416,11 +436,11 @@ bool Demo::wait_exit(double seconds) {
 }
 
 std::string Demo::read_stdout() const {
-    return slurp(stdout_path);
+    return program_text(stdout_path);
 }
 
 std::string Demo::read_stderr() const {
-    return slurp(stderr_path);
+    return program_text(stderr_path);
 }
 
 double Demo::cpu_seconds() const {
@@ -694,8 +714,8 @@ int run_to_exit(const std::vector<std::string>& unset, const std::vector<std::st
         }
         sleep_for(0.01);
     }
-    *out = slurp(out_path);
-    *err = slurp(err_path);
+    *out = program_text(out_path);
+    *err = program_text(err_path);
     unlink(out_path.c_str());
     unlink(err_path.c_str());
     return code;

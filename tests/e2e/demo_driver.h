@@ -159,4 +159,7 @@ int run_to_exit(const std::vector<std::string>& unset, const std::vector<std::st
 
 void sleep_for(double seconds);
 
+// Whether IK_DEMO_COMMAND names another build of the program to run.
+bool runs_another_build();
+
 }  // namespace e2e

@@ -142,6 +142,12 @@ void expect_grid_seen_by(const Image& image, const Camera& camera) {
 }
 
 TEST(Demo, WithoutADisplayItSaysSoOnOneLineAndFails) {
+    // NOTE: under Wine the display is the Wine session's, opened once by its
+    // desktop process for every program after it; taking it away from one
+    // program tells nothing about that program and leaves the session
+    // without a display for the tests after it.
+    if (runs_another_build())
+        GTEST_SKIP() << "the demo runs through IK_DEMO_COMMAND, which owns the display";
     struct Case {
         const char* name;
         std::vector<std::string> unset;
@@ -445,6 +451,14 @@ TEST(Demo, SKeysLeaveAConvergedArmAloneAndKeepTheProgramResponsive) {
 }
 
 TEST(Demo, SurvivesResizeAndIconifyAndDrawsAtTheNewSize) {
+    // NOTE: Wine keeps the geometry and state of its windows itself: a resize
+    // or an iconic state set on their X windows from outside does not reach
+    // the program (with or without Wine managing the windows). The Windows
+    // build's resize and minimise run through the real calls in the
+    // in-process window tests instead.
+    if (runs_another_build())
+        GTEST_SKIP()
+            << "the demo runs through IK_DEMO_COMMAND, whose windows ignore outside resizes";
     Demo demo;
     start_converged(demo);
     // A window manager may hold the window to the screen or to a minimum size;
