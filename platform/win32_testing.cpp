@@ -186,6 +186,23 @@ bool send_close_request(WindowHandle window) {
     return PostMessageW(Win32::native(window), WM_SYSCOMMAND, SC_CLOSE, 0) != 0;
 }
 
+// A window belongs to the thread that made it: no other program can destroy
+// it, so there is nothing to stand in for here.
+bool destroy_from_another_client(WindowHandle) {
+    return false;
+}
+
+// Configure notifications are an X11 matter; a Windows window hears of its
+// geometry only from the system.
+bool send_synthetic_configure(WindowHandle, int, int, int, int) {
+    return false;
+}
+
+// The system itself manages every window.
+bool window_manager_running() {
+    return true;
+}
+
 // Injected input is queued before SendInput returns; nothing is buffered on
 // the way.
 void sync() {}

@@ -447,6 +447,8 @@ TEST_F(PlatformWindowTest, CloseRequestsArriveAsCloseAndTheDefaultDestroys) {
 // moving the frame, which is a reason to look again; the size always comes
 // from the server.
 TEST_F(PlatformWindowTest, SyntheticConfigureNeverSetsTheSize) {
+    SKIP_ON_WINDOWS(
+        "configure notifications are X11's; the system alone tells a window its geometry");
     shown();
     struct Claim {
         int x, y, width, height;
@@ -473,6 +475,7 @@ TEST_F(PlatformWindowTest, SyntheticConfigureNeverSetsTheSize) {
 // as when the window is destroyed here, and the handle stays usable for
 // everything that does not need the server window.
 TEST_F(PlatformWindowTest, WindowDestroyedByAnotherClientSendsDestroyAndIsLeftAlone) {
+    SKIP_ON_WINDOWS("only the thread that made a window can destroy it");
     shown();
     Platform::DeviceContextHandle dc = Platform::get_dc(window);
     ASSERT_TRUE(Testing::destroy_from_another_client(window));

@@ -35,14 +35,18 @@ public:
 
     // What has reached the file so far, without flushing standard output.
     std::string written() const {
+        // Reads from the start and puts the offset, which descriptor 1
+        // shares, back at the end for the writes to come (pread is POSIX
+        // only).
         std::string out;
         char buffer[4096];
-        off_t at = 0;
-        ssize_t n;
-        while ((n = pread(fileno(file_), buffer, sizeof buffer, at)) > 0) {
+        const int fd = fileno(file_);
+        const auto end = lseek(fd, 0, SEEK_CUR);
+        lseek(fd, 0, SEEK_SET);
+        int n;
+        while ((n = static_cast<int>(read(fd, buffer, sizeof buffer))) > 0)
             out.append(buffer, static_cast<std::size_t>(n));
-            at += n;
-        }
+        lseek(fd, end, SEEK_SET);
         return out;
     }
 

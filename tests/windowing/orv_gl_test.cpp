@@ -725,6 +725,7 @@ TEST_F(InputTest, SyntheticKeysFromXdotoolAreAccepted) {
 // Another program destroyed the window: the frame hears it as a close, knows
 // its window is gone and draws into nothing from then on.
 TEST_F(InputTest, WindowDestroyedElsewhereReachesOnFrameCloseAndIsMarkedGone) {
+    SKIP_ON_WINDOWS("only the thread that made a window can destroy it");
     shown_frame();
     Platform::WindowHandle window = frame->native_window->window;
     ASSERT_TRUE(Testing::destroy_from_another_client(window));
