@@ -556,6 +556,12 @@ TEST(Demo, MaximiseAndRestoreThroughTheWindowManager) {
 // xdotool). The demo then ends as if closed, in order and with success: the
 // user lost nothing the program could have kept.
 TEST(Demo, WindowDestroyedByAnotherProgramEndsTheProgramInOrder) {
+    // NOTE: Wine's X windows are its own drawing surfaces; one destroyed from
+    // outside is not a Windows window destroyed, and on Windows no other
+    // program can destroy the demo's window.
+    if (runs_another_build())
+        GTEST_SKIP()
+            << "the demo runs through IK_DEMO_COMMAND, whose X windows are not its windows";
     Demo demo;
     start_converged(demo);
     XDestroyWindow(demo.display, demo.window);
@@ -595,7 +601,12 @@ TEST(Demo, SyntheticConfigureNotificationsDoNotSetTheSize) {
     Pixel goal = project(camera, 1, 0, 1);
     EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 1.0))
         << tip_on_goal(demo.last, goal.x, goal.y).message();
-    // And a real resize is still followed.
+    // And a real resize is still followed; Wine ignores resizes from outside
+    // (see SurvivesResizeAndIconifyAndDrawsAtTheNewSize).
+    if (runs_another_build()) {
+        quit_with_escape(demo);
+        return;
+    }
     demo.resize(800, 600);
     camera.width = 800;
     camera.height = 600;
