@@ -117,9 +117,10 @@ void MyFrame::on_event(const Orv::Input::Events::EventBase&) {
         camera_angles[1] += static_cast<float>(input->delta.y);
     }
     if (input->scroll.y > 0)
-        camera_distance *= 0.9f;
+        camera_distance = clamp(camera_distance * 0.9f, camera_distance_min, camera_distance_max);
     else if (input->scroll.y < 0)
-        camera_distance *= 1.1111112f;
+        camera_distance =
+            clamp(camera_distance * 1.1111112f, camera_distance_min, camera_distance_max);
 }
 
 // A minimized window reports a client area of 0 x 0; the old target is kept

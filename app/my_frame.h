@@ -21,6 +21,14 @@ extern int window_height;
 extern Matrix<float, 2, 1> camera_angles;
 extern float camera_distance;
 
+// The wheel zooms within these distances from the origin. Closer, the scene
+// would sink behind the near plane (0.1) and the distance would underflow to
+// nothing; farther, the 10 x 10 grid shrinks to a few pixels and the distance
+// would overflow to infinity. Either way no number of steps back would restore
+// the view.
+constexpr float camera_distance_min = 0.2f;
+constexpr float camera_distance_max = 30.0f;
+
 // The demo's window: the grid, the arm and its goal, drawn into a multisampled
 // off-screen target and copied to the window; the mouse orbits, zooms and
 // drags the goal.

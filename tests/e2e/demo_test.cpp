@@ -370,6 +370,54 @@ TEST(Demo, RightDragOrbitsAndTheWheelZooms) {
     quit_with_escape(demo);
 }
 
+void wheel(Demo& demo, int button, int steps) {
+    for (int i = 0; i < steps; ++i) {
+        demo.button(button, true);
+        demo.button(button, false);
+    }
+}
+
+// A thousand steps either way leave a picture, and from the far end a few
+// steps in bring the scene back where the camera's distance puts it.
+TEST(Demo, EndlessZoomKeepsTheSceneOnScreen) {
+    Demo demo;
+    start_converged(demo);
+
+    wheel(demo, 4, 1000);
+    demo.settle(0.3);
+    auto lit = [](const Image& image) {
+        int count = 0;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x)
+                count += classify(image.at(x, y)) != Hue::black;
+        }
+        return count;
+    };
+    // The arm's base fills much of the window from up close.
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return lit(i) > 10000; }, 1.0))
+        << lit(demo.last) << " lit pixels after 1000 steps in";
+
+    wheel(demo, 5, 1000);
+    demo.settle(0.3);
+    // The zoom's far end.
+    Camera camera;
+    camera.distance = 30;
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return count_hue(i, Hue::grey) > 500; }, 1.0))
+        << count_hue(demo.last, Hue::grey) << " grid pixels after 1000 steps out";
+    expect_grid_seen_by(demo.last, camera);
+
+    float distance = 30.0f;
+    for (int i = 0; i < 19; ++i)
+        distance *= 0.9f;
+    wheel(demo, 4, 19);
+    camera.distance = distance;
+    Pixel goal = project(camera, 1, 0, 1);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 1.0))
+        << "19 steps in from the far end, at " << distance << ": "
+        << tip_on_goal(demo.last, goal.x, goal.y).message();
+    quit_with_escape(demo);
+}
+
 TEST(Demo, EscapeTheCloseButtonAndSWithEscapeEndTheProgramCleanly) {
     struct Case {
         const char* name;

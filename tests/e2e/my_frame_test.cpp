@@ -179,6 +179,32 @@ TEST_F(MyFrameTest, RightDragOrbitsOneDegreePerPixelAndTheWheelZooms) {
     }
 }
 
+// Endless wheeling stops at the ends of the zoom range instead of underflowing
+// to no distance or overflowing to infinity, and one step back always moves
+// the camera again by the usual factor.
+TEST_F(MyFrameTest, ZoomStaysWithinItsRangeAndOneStepBackAlwaysMoves) {
+    struct Case {
+        const char* name;
+        int notches;
+        float end;
+        int back;
+        float after_back;
+    };
+    const Case cases[] = {
+        {"wheeling in", 1, camera_distance_min, -1, camera_distance_min * 1.1111112f},
+        {"wheeling out", -1, camera_distance_max, 1, camera_distance_max * 0.9f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (int i = 0; i < 2000; ++i)
+            send(Platform::WM_MOUSEWHEEL, wheel(c.notches), at(0, 0));
+        EXPECT_EQ(camera_distance, c.end);
+        send(Platform::WM_MOUSEWHEEL, wheel(c.back), at(0, 0));
+        EXPECT_EQ(camera_distance, c.after_back);
+    }
+}
+
 TEST_F(MyFrameTest, ResizeRebuildsTheTargetAndMinimizingKeepsIt) {
     send(Platform::WM_SIZE, Platform::SIZE_RESTORED, at(640, 480));
     EXPECT_EQ(window_width, 640);
