@@ -77,6 +77,10 @@ bool fake_motion(int x, int y);
 bool fake_button(int button, bool press);
 // Presses or releases the key that produces the given virtual-key code.
 bool fake_key(int virtual_key, bool press);
+// A second client takes the whole keyboard, as a window manager's or a screen
+// locker's grab would, or gives it back; true when the server agreed, false
+// where the window system has no such grab.
+bool grab_keyboard_elsewhere(bool grab);
 // Sends the window manager's close request (WM_DELETE_WINDOW) to the window.
 bool send_close_request(WindowHandle window);
 // Destroys the server window through a connection of its own, as another

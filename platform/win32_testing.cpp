@@ -192,6 +192,12 @@ bool destroy_from_another_client(WindowHandle) {
     return false;
 }
 
+// No other program can hold this one's keyboard the way an X client's grab
+// does; the system moves the focus instead.
+bool grab_keyboard_elsewhere(bool) {
+    return false;
+}
+
 // Configure notifications are an X11 matter; a Windows window hears of its
 // geometry only from the system.
 bool send_synthetic_configure(WindowHandle, int, int, int, int) {

@@ -220,6 +220,22 @@ bool fake_key(int virtual_key, bool press) {
     return done;
 }
 
+bool grab_keyboard_elsewhere(bool grab) {
+    // Kept open for the run: closing it would end the grab.
+    static Display* other = XOpenDisplay(DisplayString(X11::display()));
+    if (other == nullptr)
+        return false;
+    bool done = true;
+    if (grab) {
+        done = XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync,
+                             CurrentTime) == GrabSuccess;
+    } else {
+        XUngrabKeyboard(other, CurrentTime);
+    }
+    XSync(other, False);
+    return done;
+}
+
 namespace {
 
 // Sends the window an event as another client would: the caller fills in

@@ -600,6 +600,19 @@ long wm_state_of(const NativeWindowRecord* record) {
     return value;
 }
 
+// NOTE: a window manager that focuses the window under a click, while the
+// focus follows the pointer, sends FocusOut and at once FocusIn to the same
+// window; nothing was lost in between, and a button just pressed must stay
+// held.
+bool focus_comes_straight_back(const NativeWindowRecord* record) {
+    Display* d = state().display;
+    if (XEventsQueued(d, QueuedAfterReading) == 0)
+        return false;
+    XEvent next;
+    XPeekEvent(d, &next);
+    return next.type == FocusIn && next.xfocus.window == record->xid;
+}
+
 void translate_event(XEvent& event) {
     State& s = state();
     auto found = s.by_xid.find(event.xany.window);
@@ -728,14 +741,23 @@ void translate_event(XEvent& event) {
             post(record, WM_DESTROY, 0, 0);
             break;
         case FocusOut:
-            // Releases of keys held when the focus left go elsewhere.
+            // Our windows have no children to pass the focus to.
+            if (event.xfocus.detail == NotifyInferior || focus_comes_straight_back(record))
+                break;
+            // Releases of keys held when the focus left go elsewhere, also
+            // while another client grabs the keyboard (mode NotifyGrab).
             record->keys_down.clear();
+            post(record, WM_KILLFOCUS, 0, 0);
             break;
         case MapNotify:
             record->mapped = true;
             break;
         case UnmapNotify:
+            // Unmapping ends the pointer grab of a held button, whose release
+            // then reaches no window; a window that had the keyboard loses it.
             record->mapped = false;
+            record->keys_down.clear();
+            post(record, WM_KILLFOCUS, 0, 0);
             break;
         case PropertyNotify: {
             if (event.xproperty.atom == s.wm_state) {

@@ -415,6 +415,26 @@ TEST_F(PlatformWindowTest, KeysBecomeVirtualKeyMessages) {
     }
 }
 
+// Releases made while another client holds the keyboard, or while the window
+// is unmapped, never reach the window; losing the focus tells it so.
+TEST_F(PlatformWindowTest, KeyboardGrabElsewhereAndUnmapSayTheFocusIsLost) {
+    auto kill_focus_count = [&](const std::vector<Received>& messages) {
+        int n = 0;
+        for (const Received& r : messages)
+            n += r.message == Platform::WM_KILLFOCUS;
+        return n;
+    };
+    shown();
+    if (!Testing::grab_keyboard_elsewhere(true))
+        GTEST_SKIP() << "no other program can grab the keyboard on this window system";
+    std::vector<Received> grabbed = drain();
+    Testing::grab_keyboard_elsewhere(false);
+    EXPECT_EQ(kill_focus_count(grabbed), 1);
+    drain();
+    Platform::show_window(window, Platform::SW_HIDE);
+    EXPECT_GE(kill_focus_count(drain()), 1);
+}
+
 TEST_F(PlatformWindowTest, CloseRequestsArriveAsCloseAndTheDefaultDestroys) {
     SKIP_ON_WINDOWS(
         "the close request is a system command that the default procedure turns into WM_CLOSE");
@@ -479,7 +499,14 @@ TEST_F(PlatformWindowTest, WindowDestroyedByAnotherClientSendsDestroyAndIsLeftAl
     shown();
     Platform::DeviceContextHandle dc = Platform::get_dc(window);
     ASSERT_TRUE(Testing::destroy_from_another_client(window));
-    EXPECT_EQ(codes(drain()), std::vector<std::uint32_t>{Platform::WM_DESTROY});
+    // The window had the keyboard: it loses it (once for the focus, once for
+    // the unmap) before it goes, as a destroyed window does on Windows too.
+    std::vector<std::uint32_t> destroyed = codes(drain());
+    ASSERT_FALSE(destroyed.empty());
+    EXPECT_EQ(destroyed.back(), Platform::WM_DESTROY);
+    destroyed.pop_back();
+    for (std::uint32_t code : destroyed)
+        EXPECT_EQ(code, Platform::WM_KILLFOCUS);
     EXPECT_EQ(Platform::get_dc(window), dc);
     EXPECT_FALSE(Platform::move_window(window, 0, 0, 50, 50, false));
     EXPECT_FALSE(Platform::show_window(window, Platform::SW_SHOW));
