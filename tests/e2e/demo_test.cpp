@@ -370,6 +370,68 @@ TEST(Demo, RightDragOrbitsAndTheWheelZooms) {
     quit_with_escape(demo);
 }
 
+// Shift released while another client holds the keyboard is let go of when
+// the window loses it: a plain drag afterwards keeps the goal on the ground,
+// as an orbit of the camera shows.
+TEST(Demo, ShiftReleasedDuringAnotherClientsKeyboardGrabIsLetGo) {
+    Demo demo;
+    Camera camera;
+    start_converged(demo, camera);
+
+    demo.key("Shift_L", true);
+    demo.settle(0.1);
+    ASSERT_EQ(XGrabKeyboard(demo.display, DefaultRootWindow(demo.display), False, GrabModeAsync,
+                            GrabModeAsync, CurrentTime),
+              GrabSuccess);
+    demo.key("Shift_L", false);
+    XUngrabKeyboard(demo.display, CurrentTime);
+    XSetInputFocus(demo.display, demo.window, RevertToParent, CurrentTime);
+    demo.settle(0.2);
+
+    Pixel a = project(camera, -1, 0, 1.5);
+    int ax = static_cast<int>(std::lround(a.x)), ay = static_cast<int>(std::lround(a.y));
+    demo.move(ax, ay);
+    demo.button(1, true);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, ax, ay); }, 1.5))
+        << tip_on_goal(demo.last, ax, ay).message();
+    demo.button(1, false);
+
+    // On the ground the goal stays at (-1, 0, 1.5) for any camera; lifted by
+    // a Shift still held it would sit elsewhere on the cursor's ray.
+    demo.button(3, true);
+    glide(demo, {double(ax), double(ay)}, {double(ax + 40), double(ay)}, 8);
+    demo.button(3, false);
+    camera.azimuth += 40;
+    Pixel seen = project(camera, -1, 0, 1.5);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, seen.x, seen.y); }, 1.5))
+        << tip_on_goal(demo.last, seen.x, seen.y).message();
+    quit_with_escape(demo);
+}
+
+// A button held while the window is unmapped is released with the unmap, so
+// motion after the window comes back does not keep orbiting the camera.
+TEST(Demo, ButtonHeldWhileTheWindowIsUnmappedIsLetGo) {
+    Demo demo;
+    Camera camera;
+    start_converged(demo, camera);
+
+    demo.move(700, 400);
+    demo.button(3, true);
+    demo.settle(0.1);
+    demo.iconify();
+    demo.settle(0.2);
+    demo.button(3, false);
+    demo.restore();
+    demo.settle(0.2);
+    glide(demo, {700, 400}, {760, 430}, 6);
+    demo.settle(0.2);
+
+    Pixel goal = project(camera, 1, 0, 1);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 1.5))
+        << "the camera moved: " << tip_on_goal(demo.last, goal.x, goal.y).message();
+    quit_with_escape(demo);
+}
+
 void wheel(Demo& demo, int button, int steps) {
     for (int i = 0; i < steps; ++i) {
         demo.button(button, true);

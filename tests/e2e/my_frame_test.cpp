@@ -264,6 +264,27 @@ TEST_F(MyFrameTest, PresentResolvesOnceAndShowsTheSceneUnchanged) {
     EXPECT_EQ(differing, 0) << "of " << width * height << " pixels";
 }
 
+// Shift and the right button pressed before the window lost the keyboard are
+// let go with it: later motion does not orbit, and a plain drag keeps the
+// goal on the ground instead of lifting it.
+TEST_F(MyFrameTest, LosingTheFocusLetsGoOfShiftAndTheButtons) {
+    send(Platform::WM_MOUSEMOVE, 0, at(512, 384));
+    send(Platform::WM_KEYDOWN, Platform::VK_SHIFT, 1);
+    send(Platform::WM_RBUTTONDOWN, 0, at(512, 384));
+    send(Platform::WM_KILLFOCUS, 0, 0);
+    send(Platform::WM_MOUSEMOVE, 0, at(530, 400));
+    EXPECT_FLOAT_EQ(camera_angles[0], 20.0f);
+    EXPECT_FLOAT_EQ(camera_angles[1], 20.0f);
+
+    // The camera looks at the origin from the window's centre.
+    send(Platform::WM_MOUSEMOVE, 0, at(512, 384));
+    send(Platform::WM_LBUTTONDOWN, 0, at(512, 384));
+    frame->redraw(true);
+    send(Platform::WM_LBUTTONUP, 0, at(512, 384));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(effector->goal[i], 0.0f, 0.05f) << "component " << i;
+}
+
 // The picking plane covers the ground within 5 of the origin; beyond it the
 // depth read finds the cleared far plane, and the goal is clamped.
 TEST_F(MyFrameTest, DraggingBeyondThePlaneOrOutsideTheWindowKeepsTheGoalInBounds) {

@@ -598,6 +598,34 @@ TEST_F(InputTest, ReleaseOutsideTheWindowReachesTheFrame) {
     EXPECT_EQ(frame->input->position, (Orv::Point{20 - 200, 30 - 100}));
 }
 
+// A key released while another client holds the keyboard, and a button
+// released after the window was hidden, go elsewhere or nowhere; the frame
+// gets its releases when it loses the keyboard or is hidden.
+TEST_F(InputTest, ReleasesThatGoElsewhereStillReachTheFrame) {
+    shown_frame();
+    ASSERT_TRUE(Testing::fake_key(Platform::VK_SHIFT, true));
+    pump();
+    ASSERT_TRUE(Orv::Input::is_key_down(frame->input, Platform::VK_SHIFT));
+    ASSERT_TRUE(Testing::grab_keyboard_elsewhere(true));
+    Testing::fake_key(Platform::VK_SHIFT, false);
+    Testing::sync();
+    Testing::grab_keyboard_elsewhere(false);
+    pump();
+    EXPECT_FALSE(Orv::Input::is_key_down(frame->input, Platform::VK_SHIFT));
+    ASSERT_EQ(frame->count("on_key_up"), 1);
+    EXPECT_EQ(frame->last("on_key_up")->values, std::vector<int>{Platform::VK_SHIFT});
+
+    frame->calls.clear();
+    Testing::fake_button(3, true);
+    pump();
+    ASSERT_TRUE(frame->input->buttons[2]);
+    frame->set_show_state(Orv::Frame::HIDDEN, 0);
+    Testing::fake_button(3, false);
+    pump();
+    EXPECT_FALSE(frame->input->buttons[2]);
+    EXPECT_EQ(frame->count("on_mouse_right_up"), 1);
+}
+
 TEST_F(InputTest, MovesGiveDeltasOnlyDuringTheirDelivery) {
     shown_frame();
     Testing::fake_motion(200 + 10, 100 + 10);
@@ -861,6 +889,66 @@ TEST_F(WindowProcedureTest, KeysUseTheLow32BitsAndOtherMessagesGoToTheDefault) {
     frame->calls.clear();
     EXPECT_EQ(send(Platform::WM_PAINT, 0, 0), 0);
     EXPECT_TRUE(frame->calls.empty());
+}
+
+// Losing the keyboard releases every held key and button through the same
+// handlers and state changes as real releases, in key order and then left,
+// middle, right; keys already up and buttons not held stay quiet.
+TEST_F(WindowProcedureTest, LosingTheFocusReleasesWhatIsHeld) {
+    frame = new RecordingFrame();
+    send(Platform::WM_MOUSEMOVE, 0, halves(30, 40));
+    send(Platform::WM_KEYDOWN, 'W', 0);
+    send(Platform::WM_KEYDOWN, Platform::VK_SHIFT, 0);
+    send(Platform::WM_KEYDOWN, 'A', 0);
+    send(Platform::WM_KEYUP, 'A', 0);
+    send(Platform::WM_RBUTTONDOWN, 0, halves(30, 40));
+    send(Platform::WM_LBUTTONDOWN, 0, halves(30, 40));
+    frame->calls.clear();
+
+    EXPECT_EQ(send(Platform::WM_KILLFOCUS, 0, 0), 0);
+    const std::vector<std::string> key_up = {"on_event", "on_key_event", "on_key_up"};
+    const std::vector<std::string> left_up = {"on_event", "on_mouse_event", "on_mouse_button",
+                                              "on_mouse_left", "on_mouse_left_up"};
+    const std::vector<std::string> right_up = {"on_event", "on_mouse_event", "on_mouse_button",
+                                               "on_mouse_right", "on_mouse_right_up"};
+    std::vector<std::string> expected;
+    for (const auto* part : {&key_up, &key_up, &left_up, &right_up})
+        expected.insert(expected.end(), part->begin(), part->end());
+    EXPECT_EQ(frame->handlers(), expected);
+
+    std::vector<std::vector<int>> released;
+    for (const Call& call : frame->calls) {
+        if (call.handler == "on_key_up")
+            released.push_back(call.values);
+    }
+    EXPECT_EQ(released, (std::vector<std::vector<int>>{{Platform::VK_SHIFT}, {'W'}}));
+    ASSERT_EQ(frame->calls.size(), 16u);
+    // Each release is already in the state while its own handlers run.
+    EXPECT_FALSE(frame->calls[6].buttons[0]);
+    EXPECT_TRUE(frame->calls[6].buttons[2]);
+    EXPECT_FALSE(frame->calls[15].buttons[2]);
+    EXPECT_EQ(frame->calls[15].position, (Orv::Point{30, 40}));
+    EXPECT_FALSE(Orv::Input::is_key_down(frame->input, Platform::VK_SHIFT));
+    EXPECT_FALSE(Orv::Input::is_key_down(frame->input, 'W'));
+    for (bool held : frame->input->buttons)
+        EXPECT_FALSE(held);
+
+    frame->calls.clear();
+    send(Platform::WM_KILLFOCUS, 0, 0);
+    EXPECT_TRUE(frame->calls.empty()) << "nothing is left to release";
+
+    // A release handler may delete the frame; the rest are not delivered.
+    send(Platform::WM_KEYDOWN, 'Q', 0);
+    send(Platform::WM_LBUTTONDOWN, 0, halves(1, 1));
+    frame->after = [this](const std::string& handler) {
+        if (handler == "on_key_up") {
+            RecordingFrame* doomed = frame;
+            frame = nullptr;
+            delete doomed;
+        }
+    };
+    send(Platform::WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(frame, nullptr);
 }
 
 TEST_F(WindowProcedureTest, WindowsWithoutAFrameGetTheDefaultProcedure) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "windowing/frame.h"
 #include "windowing/input/events.h"
@@ -43,6 +44,42 @@ int scaled_limit(int value) {
     if (scaled < std::numeric_limits<int>::min())
         return std::numeric_limits<int>::min();
     return static_cast<int>(scaled);
+}
+
+Platform::LParam client_point(Point at) {
+    return static_cast<Platform::LParam>(
+        static_cast<std::uint32_t>(static_cast<std::uint16_t>(at.x)) |
+        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(at.y)) << 16));
+}
+
+// The releases of whatever is held when the window loses the keyboard, or is
+// hidden, go to another window or nowhere; without them a key or button
+// would stay down until pressed and released here again. Each one goes
+// through the window procedure as the real release would, so the state and
+// the handlers see the same.
+void release_everything_held(Platform::WindowHandle window, const InputState& input) {
+    using namespace Platform;
+    std::vector<int> keys;
+    for (const auto& [key, down] : input.keys) {
+        if (down)
+            keys.push_back(key);
+    }
+    const std::uint32_t button_ups[3] = {WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONUP};
+    std::vector<std::uint32_t> buttons;
+    for (int i = 0; i < 3; ++i) {
+        if (input.buttons[i])
+            buttons.push_back(button_ups[i]);
+    }
+    const LParam at = client_point(input.position);
+    // Repeat count 1, was down, being released.
+    const LParam key_up = 1 | (LParam(1) << 30) | (LParam(1) << 31);
+    // A handler may delete the frame, and the state with it: only the copies
+    // above are read from here on.
+    for (int key : keys)
+        window_procedure(window, WM_KEYUP, static_cast<WParam>(static_cast<std::uint32_t>(key)),
+                         key_up);
+    for (std::uint32_t up : buttons)
+        window_procedure(window, up, 0, at);
 }
 
 }  // namespace
@@ -157,6 +194,9 @@ Platform::LResult window_procedure(Platform::WindowHandle window, std::uint32_t 
         case WM_MBUTTONUP:
             input.buttons[1] = false;
             Events::EventMouseButtonMiddleUp().dispatch(frame);
+            return 0;
+        case WM_KILLFOCUS:
+            release_everything_held(window, input);
             return 0;
         case WM_MOUSEWHEEL:
         case WM_MOUSEHWHEEL: {
