@@ -32,6 +32,8 @@ struct ImmediateState {
 
 // Everything the library keeps process-wide. Quarn::init fills it and Quarn::deinit empties it;
 // outside that span every container is empty, so stray calls find nothing instead of freed state.
+// Immediate mode is the exception: one set for the whole process, which a restart of the library
+// leaves as it was (the current colour, an open begin).
 struct LibraryState {
     FT_Library freetype = nullptr;
 

@@ -38,7 +38,9 @@ void bind_write(FBOBase* fbo, const int* indices, int count) {
     assert_warn(fbo != nullptr,
                 "Use the single-argument overload to choose the default framebuffer.");
     assert_warn(count >= 1, "Must have at least one color target for this overload.");
-    if (fbo == nullptr || count < 1 || indices == nullptr) {
+    // A negative count would reach glDrawBuffers as an error that debug output makes fatal, and
+    // a null list with a count would be read outside its data.
+    if (fbo == nullptr || count < 0 || (indices == nullptr && count > 0)) {
         bind_write(fbo);
         return;
     }
@@ -75,7 +77,7 @@ void bind_read(FBOBase* fbo, int index) {
     assert_warn(index >= 0,
                 "Color index must be nonnegative!  Use the single-argument overload if no "
                 "colorbuffers are needed.");
-    if (fbo == nullptr || index < 0) {
+    if (fbo == nullptr) {
         bind_read(fbo);
         return;
     }

@@ -46,12 +46,13 @@ void ShaderProgram::wire_vertex_layout(bool position, bool normal, bool texcoord
 void ShaderProgram::draw_vertices(const Vertex* vertices, int count, int vertices_per_face,
                                   bool stripped) {
     const GLenum mode = primitive_for(vertices_per_face, stripped);
-    // The first record decides the wiring; without one there is nothing to read or draw.
-    assert_warn(count > 0, "Must have positive number of vertices to draw (got %d)!", count);
-    assert_warn(vertices != nullptr, "Cannot draw vertices from a null pointer!");
-    if (vertices == nullptr || count <= 0)
+    // A negative count would reach GL as a negative buffer size, an error that debug output makes
+    // fatal; a null pointer with a count would be read outside its data.
+    assert_warn(count >= 0, "Must have positive number of vertices to draw (got %d)!", count);
+    assert_warn(vertices != nullptr || count == 0, "Cannot draw vertices from a null pointer!");
+    if (count < 0 || (vertices == nullptr && count > 0))
         return;
-    if (mode == GL_QUADS) {
+    if (mode == GL_QUADS && count > 0) {
         // Core profiles have no quads: (a, b, c, d) goes as (a, b, c) and (a, c, d).
         std::vector<Vertex> triangles;
         for (int i = 0; i + 4 <= count; i += 4) {
@@ -69,11 +70,14 @@ void ShaderProgram::draw_vertices(const Vertex* vertices, int count, int vertice
         BufferObject buffer(BufferKind::vertex, BufferUsage::stream_draw);
         buffer.upload(static_cast<GLsizeiptr>(sizeof(Vertex)) * count, vertices);
         buffer.bind(true);
-        const Vertex& first = vertices[0];
-        wire_vertex_layout(true, first.has_normal, first.has_texcoord, first.has_tangent,
-                           first.has_color);
-        // A quad strip covers the same area as a triangle strip of the same vertices.
-        glDrawArrays(mode == GL_QUAD_STRIP ? GL_TRIANGLE_STRIP : mode, 0, count);
+        // The first record decides the wiring; without one there is nothing to wire or draw.
+        if (count > 0) {
+            const Vertex& first = vertices[0];
+            wire_vertex_layout(true, first.has_normal, first.has_texcoord, first.has_tangent,
+                               first.has_color);
+            // A quad strip covers the same area as a triangle strip of the same vertices.
+            glDrawArrays(mode == GL_QUAD_STRIP ? GL_TRIANGLE_STRIP : mode, 0, count);
+        }
     }
     glBindVertexArray(0);
     glDeleteVertexArrays(1, &vao);

@@ -23,6 +23,12 @@ using Quarn::FBO::FBO2D;
 
 namespace {
 
+// Errors left by earlier misuses, so that a case sees only its own.
+void drop_gl_errors() {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
 GLint get_int(GLenum name) {
     GLint value = -1;
     glGetIntegerv(name, &value);
@@ -317,25 +323,52 @@ TEST(Framebuffers, MisuseIsReported) {
              EXPECT_EQ(get_int(GL_DRAW_FRAMEBUFFER_BINDING), 0);
          },
          {"Use the single-argument overload to choose the default framebuffer."}},
-        {"no indices",
+        {"no indices: the framebuffer with no draw buffers",
          [] {
+             drop_gl_errors();
              FBO2D f(Vec2i(64, 64), 1);
              f.attach_color(8, 0);
              bind_write(&f, nullptr, 0);
+             EXPECT_EQ(get_int(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(f.name));
+             EXPECT_EQ(get_int(GL_DRAW_BUFFER0), GL_NONE);
+             EXPECT_EQ(Quarn::FBO::current_write_binding().fbo, &f);
+             EXPECT_TRUE(Quarn::FBO::current_write_binding().buffers.empty());
+             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+             bind_write(nullptr);
+         },
+         {"Must have at least one color target for this overload."}},
+        {"negative count: no draw buffer and no GL error",
+         [] {
+             drop_gl_errors();
+             FBO2D f(Vec2i(64, 64), 1);
+             f.attach_color(8, 0);
+             const int indices[] = {0};
+             bind_write(&f, indices, -1);
+             EXPECT_EQ(get_int(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(f.name));
+             EXPECT_EQ(Quarn::FBO::current_write_binding().buffers, std::vector<GLenum>{GL_NONE});
+             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
              bind_write(nullptr);
          },
          {"Must have at least one color target for this overload."}},
         {"read index for no framebuffer",
          [] { bind_read(nullptr, 0); },
          {"Use the single-argument overload to choose the default framebuffer."}},
-        {"negative read index",
+        {"negative read index: the framebuffer, reading no colour",
          [] {
+             drop_gl_errors();
              FBO2D f(Vec2i(64, 64), 1);
+             f.attach_color(8, 0);
              bind_read(&f, -1);
+             EXPECT_EQ(get_int(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(f.name));
+             EXPECT_EQ(get_int(GL_READ_BUFFER), GL_NONE);
+             EXPECT_EQ(Quarn::FBO::current_read_binding().buffers, std::vector<GLenum>{GL_NONE});
+             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
              bind_read(nullptr);
          },
          {"Color index must be nonnegative!  Use the single-argument overload if no colorbuffers "
-          "are needed."}},
+          "are needed.",
+          "Color attachment target index must be nonnegative!",
+          "No color attachment exists for index -1!"}},
         {"read index without attachment",
          [] {
              FBO2D f(Vec2i(64, 64), 1);

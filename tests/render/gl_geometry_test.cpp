@@ -392,15 +392,48 @@ TEST_F(Geometry, DrawVerticesTakesRecordsStraightFromMemory) {
         EXPECT_EQ(canvas.count(0, 42, size, size, black, 0), size * (size - 42));
     }
 
-    canvas.clear();
-    WarnRecorder rec;
-    geometry_spy::BufferData uploads;
-    program->draw_vertices(square, 0, 3, false);
-    program->draw_vertices(nullptr, 3, 3, false);
-    EXPECT_EQ(rec.failures(),
-              (std::vector<std::string>{"Must have positive number of vertices to draw (got 0)!",
-                                        "Cannot draw vertices from a null pointer!"}));
-    EXPECT_TRUE(uploads.calls().empty());
+    // No records: the empty upload reports, nothing is read or drawn. A negative count or a
+    // null pointer with a count never reaches GL.
+    struct Empty {
+        const char* name;
+        const Vertex* vertices;
+        int count;
+        int vertices_per_face;
+        std::vector<std::string> reports;
+        std::vector<GLsizeiptr> upload_sizes;
+    };
+    const Empty empties[] = {
+        {"no records", square, 0, 3, {"Must have positive number of bytes to store!"}, {0}},
+        {"no quads", square, 0, 4, {"Must have positive number of bytes to store!"}, {0}},
+        {"no records at null",
+         nullptr,
+         0,
+         2,
+         {"Must have positive number of bytes to store!"},
+         {0}},
+        {"negative count",
+         square,
+         -3,
+         3,
+         {"Must have positive number of vertices to draw (got -3)!"},
+         {}},
+        {"null pointer", nullptr, 3, 3, {"Cannot draw vertices from a null pointer!"}, {}},
+    };
+    for (const Empty& e : empties) {
+        SCOPED_TRACE(e.name);
+        canvas.clear();
+        WarnRecorder rec;
+        geometry_spy::BufferData uploads;
+        program->draw_vertices(e.vertices, e.count, e.vertices_per_face, false);
+        EXPECT_EQ(rec.failures(), e.reports);
+        std::vector<GLsizeiptr> sizes;
+        for (const geometry_spy::Upload& u : uploads.calls())
+            sizes.push_back(u.bytes);
+        EXPECT_EQ(sizes, e.upload_sizes);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        canvas.read();
+        EXPECT_EQ(canvas.count(0, 0, size, size, black, 0), size * size);
+    }
 }
 
 // A program that uses all five attributes, so that only the wiring decides what is read.

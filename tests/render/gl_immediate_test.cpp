@@ -314,25 +314,28 @@ TEST_F(Immediate, QuadCoversItsWholeSquare) {
 
 namespace {
 
-TEST(ImmediateLifetime, RestartingTheLibraryStartsIdleWithTheInitialValues) {
-    Quarn::color(0.5f, 0.5f, 0.5f, 1);
+// Immediate mode is one set for the whole process: a restart of the library
+// keeps the colour and an open group, which the next begin reports.
+TEST(ImmediateLifetime, RestartingTheLibraryLeavesImmediateModeAsItWas) {
+    Quarn::color(0.5f, 0.25f, 0.75f, 1);
     Quarn::begin(3, false);
     Quarn::vertex(1, 2, 3, 1);
     Quarn::deinit();
-    EXPECT_EQ(Quarn::library().immediate.face_size, -1);
     Quarn::init();
     const Quarn::ImmediateState& s = Quarn::library().immediate;
-    EXPECT_EQ(s.face_size, -1);
-    EXPECT_EQ(s.count, 0);
-    EXPECT_FALSE(s.stripped);
-    EXPECT_EQ(s.color, Vec4f(1, 1, 1, 1));
-    EXPECT_EQ(s.normal, Vec3f(0, 0, 1));
-    EXPECT_EQ(s.texcoord, Vec4f(0, 0, 0, 1));
-    EXPECT_EQ(s.tangent, Vec4f(0, 0, 0, 0));
-    WarnRecorder rec;
-    Quarn::begin(2, false);  // no leftover group to complain about
+    EXPECT_EQ(s.face_size, 3);
+    EXPECT_EQ(s.count, 1);
+    EXPECT_EQ(s.color, Vec4f(0.5f, 0.25f, 0.75f, 1));
+    {
+        WarnRecorder rec;
+        Quarn::begin(2, false);
+        EXPECT_EQ(rec.failures(),
+                  std::vector<std::string>{"Incorrect state!  Are your begin/end calls matched "
+                                           "with the correct number of vertices?"});
+    }
     Quarn::end();
-    EXPECT_TRUE(rec.failures().empty());
+    Quarn::color(1, 1, 1, 1);
+    EXPECT_EQ(s.face_size, -1);
 }
 
 }  // namespace
