@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/arm.h"
@@ -27,6 +28,8 @@ namespace {
 constexpr int key_escape = 27;
 constexpr int key_shift = 16;
 constexpr int key_s = 83;
+// Asked of the scene's target; the driver may keep fewer.
+constexpr int scene_samples = 32;
 
 using Quarn::Shading::ShaderFragment;
 using Quarn::Shading::ShaderProgram;
@@ -45,6 +48,37 @@ bool all_finite(const Vec3f& v) {
 }
 
 }  // namespace
+
+TargetLimits query_target_limits() {
+    GLint renderbuffer = 0, samples = 0;
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    TargetLimits limits{std::min(renderbuffer, viewport[0]), std::min(renderbuffer, viewport[1]),
+                        std::clamp(static_cast<int>(samples), 1, scene_samples)};
+    // Older drivers have no separate framebuffer limit; asking them is an error.
+    if (GLEW_VERSION_4_3 || GLEW_ARB_framebuffer_no_attachments) {
+        GLint width = 0, height = 0;
+        glGetIntegerv(GL_MAX_FRAMEBUFFER_WIDTH, &width);
+        glGetIntegerv(GL_MAX_FRAMEBUFFER_HEIGHT, &height);
+        limits.max_width = std::min(limits.max_width, static_cast<int>(width));
+        limits.max_height = std::min(limits.max_height, static_cast<int>(height));
+    }
+    return limits;
+}
+
+Vec2i target_size(int width, int height, const TargetLimits& limits) {
+    const double w = std::max(width, 1), h = std::max(height, 1);
+    double scale = std::min({1.0, limits.max_width / w, limits.max_height / h});
+    const double samples = w * h * std::max(limits.samples, 1);
+    if (samples > static_cast<double>(target_sample_budget))
+        scale = std::min(scale, std::sqrt(static_cast<double>(target_sample_budget) / samples));
+    auto side = [scale](double length, int most) {
+        return std::clamp(static_cast<int>(std::floor(length * scale)), 1, std::max(most, 1));
+    };
+    return Vec2i(side(w, limits.max_width), side(h, limits.max_height));
+}
 
 MyFrame::MyFrame()
     : FrameBase(
@@ -129,7 +163,9 @@ void MyFrame::rebuild_fbo() {
     if (window_width < 1 || window_height < 1)
         return;
     delete fbo;
-    fbo = new Quarn::FBO::FBO2D(Vec2i(window_width, window_height), 32);
+    // Beyond the driver's limits the target would be incomplete and the picture blank.
+    fbo = new Quarn::FBO::FBO2D(target_size(window_width, window_height, query_target_limits()),
+                                scene_samples);
     fbo->attach_color(8, 1);
     fbo->attach_depth(32);
 }
@@ -154,6 +190,10 @@ void MyFrame::draw() {
     if (input->buttons[0])
         drag_goal(p, v);
 
+    // The scene fills the target, which may be smaller than the window; the
+    // projection keeps the window's shape.
+    Quarn::Matrices::Projection3D(Vec4i(0, 0, fbo->size[0], fbo->size[1]), 45.0f, 0.1f, 100.0f)
+        .apply_viewport();
     Quarn::FBO::bind_write(fbo, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -194,6 +234,7 @@ void MyFrame::draw() {
     Quarn::vertex(gx, 0, static_cast<float>(static_cast<int>(std::ceil(gz))), 1);
     Quarn::end();
 
+    projection.apply_viewport();
     present();
 }
 
@@ -205,7 +246,13 @@ void MyFrame::present() {
     // Read from the companion just resolved: reading the multisampled target
     // itself would make the copy a second, identical resolve.
     Quarn::FBO::bind_read(fbo->resolve_target.get(), 1);
-    Quarn::FBO::copy_bound(GL_COLOR_BUFFER_BIT, Quarn::FBO::CopyFilter::nearest);
+    const Vec4i& to = Quarn::Matrices::current_viewport();
+    if (fbo->size[0] == to[2] && fbo->size[1] == to[3]) {
+        Quarn::FBO::copy_bound(GL_COLOR_BUFFER_BIT, Quarn::FBO::CopyFilter::nearest);
+    } else {
+        glBlitFramebuffer(0, 0, fbo->size[0], fbo->size[1], to[0], to[1], to[0] + to[2],
+                          to[1] + to[3], GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
     Quarn::FBO::bind_read(nullptr);
 }
 

@@ -457,20 +457,11 @@ double Demo::cpu_seconds() const {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-Image Demo::capture() {
+namespace {
+
+Image read_image(Display* display, Window from, int width, int height) {
     Image image;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, client, &attributes) || attributes.map_state != IsViewable)
-        return image;
-    // Only the part on the screen can be read back.
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, client, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-    int width = std::min(attributes.width, DisplayWidth(display, DefaultScreen(display)) - x);
-    int height = std::min(attributes.height, DisplayHeight(display, DefaultScreen(display)) - y);
-    if (width < 1 || height < 1)
-        return image;
-    XImage* xi = XGetImage(display, client, 0, 0, width, height, AllPlanes, ZPixmap);
+    XImage* xi = XGetImage(display, from, 0, 0, width, height, AllPlanes, ZPixmap);
     if (xi == nullptr)
         return image;
     image.width = width;
@@ -487,10 +478,35 @@ Image Demo::capture() {
     return image;
 }
 
-bool Demo::wait_for(const std::function<bool(const Image&)>& predicate, double seconds) {
+}  // namespace
+
+Image Demo::capture() {
+    Image image;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, client, &attributes) || attributes.map_state != IsViewable)
+        return image;
+    // Only the part on the screen can be read back.
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, client, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    int width = std::min(attributes.width, DisplayWidth(display, DefaultScreen(display)) - x);
+    int height = std::min(attributes.height, DisplayHeight(display, DefaultScreen(display)) - y);
+    if (width < 1 || height < 1)
+        return image;
+    return read_image(display, client, width, height);
+}
+
+Image Demo::capture_screen() {
+    return read_image(display, DefaultRootWindow(display),
+                      DisplayWidth(display, DefaultScreen(display)),
+                      DisplayHeight(display, DefaultScreen(display)));
+}
+
+bool Demo::wait_for(const std::function<bool(const Image&)>& predicate, double seconds,
+                    bool whole_screen) {
     Clock::time_point begin = Clock::now();
     for (;;) {
-        last = capture();
+        last = whole_screen ? capture_screen() : capture();
         if (predicate(last))
             return true;
         if (seconds_since(begin) > seconds || !running()) {
@@ -541,6 +557,11 @@ void Demo::send_close_request() {
 
 void Demo::close_through_window_manager() {
     send_to_window_manager("_NET_CLOSE_WINDOW", CurrentTime, 2, 0, 0);
+}
+
+void Demo::move_window(int x, int y) {
+    XMoveWindow(display, window, x, y);
+    XSync(display, False);
 }
 
 void Demo::resize(int width, int height) {

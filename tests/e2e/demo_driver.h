@@ -89,9 +89,13 @@ public:
     double cpu_seconds() const;
 
     Image capture();
+    // The whole screen, with (x, y) in root coordinates: what shows of a
+    // window that lies partly off the screen.
+    Image capture_screen();
     // Captures until the predicate holds or the time is up; the last capture
     // stays in `last`.
-    bool wait_for(const std::function<bool(const Image&)>& predicate, double seconds);
+    bool wait_for(const std::function<bool(const Image&)>& predicate, double seconds,
+                  bool whole_screen = false);
 
     void move(int client_x, int client_y);
     void button(int number, bool press);
@@ -102,6 +106,8 @@ public:
     // it then sends the close request itself.
     void close_through_window_manager();
     void resize(int width, int height);
+    // Places the client area's top-left corner at (x, y) on the root.
+    void move_window(int x, int y);
     void iconify();
     void restore();
     // Asks the window manager to maximise the window, or to undo it.

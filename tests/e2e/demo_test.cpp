@@ -746,6 +746,55 @@ TEST(Demo, BuiltinProgramLogsReachAFileAtOnce) {
     quit_with_escape(demo);
 }
 
+// Windows beyond the driver's render-target limit (16384 wide on llvmpipe) or
+// the memory budget still show the scene, stretched from a smaller target,
+// and the start size is back with the next frame. The window is moved so that
+// the goal lies on the screen, and judged there.
+TEST(Demo, HugeWindowsShowTheSceneAndShrinkingBackRecoversAtOnce) {
+    Demo demo;
+    start_converged(demo);
+    if (window_manager_running(demo.display))
+        GTEST_SKIP() << "a window manager keeps windows within the screen; this needs bare Xvfb";
+    struct Case {
+        int width;
+        int height;
+    };
+    for (const Case& c : {Case{17000, 600}, Case{8000, 8000}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        Camera camera;
+        camera.width = c.width;
+        camera.height = c.height;
+        Pixel goal = project(camera, 1, 0, 1);
+        const int left = 700 - static_cast<int>(goal.x), top = 500 - static_cast<int>(goal.y);
+        demo.resize(c.width, c.height);
+        demo.move_window(left, top);
+        // Tens of megapixels of multisampled drawing take the sanitized build
+        // seconds a frame.
+        // Stretched about twice, the tip's disc reaches past the usual reach;
+        // where it is centred is what counts.
+        const double x = goal.x + left, y = goal.y + top;
+        auto tip_there = [&](const Image& i) {
+            Blob tip = solid_blob(i, Hue::yellow, x, y, 3 * kDiscReach);
+            Blob all = solid_blob(i, Hue::yellow);
+            return tip.count >= kMinDiscPixels && tip.count == all.count &&
+                   std::hypot(tip.x - x, tip.y - y) <= kPixelTolerance;
+        };
+        EXPECT_TRUE(demo.wait_for(tip_there, 30.0, true))
+            << "expected the tip at (" << x << ", " << y << "); yellow "
+            << where(solid_blob(demo.last, Hue::yellow));
+        ASSERT_TRUE(demo.running());
+
+        demo.resize(1024, 768);
+        demo.move_window(200, 100);
+        Pixel start = project(Camera(), 1, 0, 1);
+        // The frame under way at the huge size finishes first.
+        EXPECT_TRUE(
+            demo.wait_for([&](const Image& i) { return tip_on_goal(i, start.x, start.y); }, 5.0))
+            << "back at 1024 x 768: " << tip_on_goal(demo.last, start.x, start.y).message();
+    }
+    quit_with_escape(demo);
+}
+
 TEST(Demo, SurvivesABurstOfRandomInput) {
     Demo demo;
     start_converged(demo);

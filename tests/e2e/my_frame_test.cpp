@@ -33,6 +33,9 @@ public:
     struct Call {
         GLint read;
         GLint draw;
+        GLint from[4];
+        GLint to[4];
+        GLenum filter;
     };
     BlitSpy() { calls().clear(); }
     static std::vector<Call>& calls() {
@@ -44,7 +47,7 @@ private:
     using Entry = gl_spy::Swap<PFNGLBLITFRAMEBUFFERPROC, &__glewBlitFramebuffer>;
     static void GLAPIENTRY hook(GLint x0, GLint y0, GLint x1, GLint y1, GLint u0, GLint v0,
                                 GLint u1, GLint v1, GLbitfield mask, GLenum filter) {
-        Call call{};
+        Call call{0, 0, {x0, y0, x1, y1}, {u0, v0, u1, v1}, filter};
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &call.read);
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &call.draw);
         calls().push_back(call);
@@ -262,6 +265,73 @@ TEST_F(MyFrameTest, PresentResolvesOnceAndShowsTheSceneUnchanged) {
     EXPECT_GT(lit, 10000) << "the grid and the arm are drawn";
     EXPECT_GT(cyan, 200) << "the bones are drawn";
     EXPECT_EQ(differing, 0) << "of " << width * height << " pixels";
+}
+
+// The target keeps the window's size while the driver and the budget allow,
+// and otherwise shrinks by one factor, staying within both.
+TEST(TargetSize, WithinTheDriversLimitsAndTheBudget) {
+    struct Case {
+        int width;
+        int height;
+        TargetLimits limits;
+        Vec2i expected;
+    };
+    const Case cases[] = {
+        {1024, 768, {16384, 16384, 4}, Vec2i(1024, 768)},
+        {1920, 1080, {16384, 16384, 32}, Vec2i(1920, 1080)},
+        {4096, 4096, {16384, 16384, 4}, Vec2i(4096, 4096)},
+        {8000, 8000, {16384, 16384, 4}, Vec2i(4096, 4096)},
+        {2560, 1440, {16384, 16384, 32}, Vec2i(1930, 1086)},
+        {20000, 20000, {16384, 16384, 1}, Vec2i(8192, 8192)},
+        {17000, 600, {16384, 16384, 4}, Vec2i(16384, 578)},
+        {40000, 100, {16384, 16384, 4}, Vec2i(16384, 40)},
+        {3000, 2000, {2048, 2048, 4}, Vec2i(2048, 1365)},
+        {100000, 1, {16384, 16384, 4}, Vec2i(16384, 1)},
+        {0, 0, {16384, 16384, 4}, Vec2i(1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const Vec2i got = target_size(c.width, c.height, c.limits);
+        EXPECT_EQ(got, c.expected) << got[0] << " x " << got[1];
+        EXPECT_LE(static_cast<long long>(got[0]) * got[1] * c.limits.samples, target_sample_budget);
+    }
+}
+
+// A window beyond the driver's limits or the budget is drawn at the target's
+// size and stretched over the window; shrinking it back copies pixel for
+// pixel again.
+TEST_F(MyFrameTest, HugeWindowsDrawAtTheTargetsSizeAndStretchTheCopy) {
+    const TargetLimits limits = query_target_limits();
+    struct Case {
+        int width;
+        int height;
+    };
+    const Case cases[] = {{limits.max_width + 600, 600}, {8000, 8000}, {20000, 20000}, {1024, 768}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        send(Platform::WM_SIZE, Platform::SIZE_RESTORED, at(c.width, c.height));
+        ASSERT_NE(frame->fbo, nullptr);
+        const int w = frame->fbo->size[0], h = frame->fbo->size[1];
+        EXPECT_EQ(Vec2i(w, h), target_size(c.width, c.height, limits));
+        EXPECT_LE(w, limits.max_width);
+        EXPECT_LE(h, limits.max_height);
+        EXPECT_LE(static_cast<long long>(w) * h * limits.samples, target_sample_budget);
+        EXPECT_TRUE(frame->fbo->check_complete());
+
+        BlitSpy spy;
+        frame->draw();
+        ASSERT_EQ(BlitSpy::calls().size(), 2u);
+        const BlitSpy::Call& resolve = BlitSpy::calls()[0];
+        const BlitSpy::Call& copy = BlitSpy::calls()[1];
+        EXPECT_EQ(std::vector<GLint>(resolve.to, resolve.to + 4), (std::vector<GLint>{0, 0, w, h}));
+        EXPECT_EQ(std::vector<GLint>(copy.from, copy.from + 4), (std::vector<GLint>{0, 0, w, h}));
+        EXPECT_EQ(std::vector<GLint>(copy.to, copy.to + 4),
+                  (std::vector<GLint>{0, 0, c.width, c.height}));
+        const bool stretched = w != c.width || h != c.height;
+        EXPECT_EQ(copy.filter, static_cast<GLenum>(stretched ? GL_LINEAR : GL_NEAREST));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    EXPECT_EQ(frame->fbo->size[0], 1024);
 }
 
 // Shift and the right button pressed before the window lost the keyboard are
