@@ -119,6 +119,16 @@ void glide(Demo& demo, Pixel from, Pixel to, int steps) {
     }
 }
 
+// Presses the left button at (x, y), expects the tip to follow the goal
+// there, and lets go.
+void click_goal_to(Demo& demo, int x, int y, double seconds) {
+    demo.move(x, y);
+    demo.button(1, true);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, x, y); }, seconds))
+        << tip_on_goal(demo.last, x, y).message();
+    demo.button(1, false);
+}
+
 int count_of(const std::string& text, const std::string& part) {
     int n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -285,11 +295,7 @@ TEST(Demo, LeftDragMovesTheGoalAndShiftDragLiftsIt) {
 
     // A second drag.
     int cx = static_cast<int>(std::lround(c.x)), cy = static_cast<int>(std::lround(c.y));
-    demo.move(cx, cy);
-    demo.button(1, true);
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, cx, cy); }, 1.0))
-        << tip_on_goal(demo.last, cx, cy).message();
-    demo.button(1, false);
+    click_goal_to(demo, cx, cy, 1.0);
 
     // Lift it: Shift, then drag upward from the goal.
     demo.key("Shift_L", true);
@@ -390,11 +396,7 @@ TEST(Demo, ShiftReleasedDuringAnotherClientsKeyboardGrabIsLetGo) {
 
     Pixel a = project(camera, -1, 0, 1.5);
     int ax = static_cast<int>(std::lround(a.x)), ay = static_cast<int>(std::lround(a.y));
-    demo.move(ax, ay);
-    demo.button(1, true);
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, ax, ay); }, 1.5))
-        << tip_on_goal(demo.last, ax, ay).message();
-    demo.button(1, false);
+    click_goal_to(demo, ax, ay, 1.5);
 
     // On the ground the goal stays at (-1, 0, 1.5) for any camera; lifted by
     // a Shift still held it would sit elsewhere on the cursor's ray.
