@@ -380,6 +380,10 @@ TEST(Demo, RightDragOrbitsAndTheWheelZooms) {
 // the window loses it: a plain drag afterwards keeps the goal on the ground,
 // as an orbit of the camera shows.
 TEST(Demo, ShiftReleasedDuringAnotherClientsKeyboardGrabIsLetGo) {
+    // NOTE: a keyboard grab by another client is an X11 matter; on Windows no
+    // program can hold another's keyboard.
+    if (runs_another_build())
+        GTEST_SKIP() << "the demo runs through IK_DEMO_COMMAND, whose keyboard X cannot grab away";
     Demo demo;
     Camera camera;
     start_converged(demo, camera);
@@ -413,6 +417,11 @@ TEST(Demo, ShiftReleasedDuringAnotherClientsKeyboardGrabIsLetGo) {
 // A button held while the window is unmapped is released with the unmap, so
 // motion after the window comes back does not keep orbiting the camera.
 TEST(Demo, ButtonHeldWhileTheWindowIsUnmappedIsLetGo) {
+    // NOTE: Wine keeps the state of its windows itself; an unmap from outside
+    // does not reach the program.
+    if (runs_another_build())
+        GTEST_SKIP()
+            << "the demo runs through IK_DEMO_COMMAND, whose windows ignore outside unmaps";
     Demo demo;
     Camera camera;
     start_converged(demo, camera);
@@ -753,6 +762,9 @@ TEST(Demo, BuiltinProgramLogsReachAFileAtOnce) {
 // and the start size is back with the next frame. The window is moved so that
 // the goal lies on the screen, and judged there.
 TEST(Demo, HugeWindowsShowTheSceneAndShrinkingBackRecoversAtOnce) {
+    if (runs_another_build())
+        GTEST_SKIP()
+            << "the demo runs through IK_DEMO_COMMAND, whose windows ignore outside resizes";
     Demo demo;
     start_converged(demo);
     if (window_manager_running(demo.display))

@@ -606,7 +606,11 @@ TEST_F(InputTest, ReleasesThatGoElsewhereStillReachTheFrame) {
     ASSERT_TRUE(Testing::fake_key(Platform::VK_SHIFT, true));
     pump();
     ASSERT_TRUE(Orv::Input::is_key_down(frame->input, Platform::VK_SHIFT));
-    ASSERT_TRUE(Testing::grab_keyboard_elsewhere(true));
+    if (!Testing::grab_keyboard_elsewhere(true)) {
+        Testing::fake_key(Platform::VK_SHIFT, false);
+        pump();
+        GTEST_SKIP() << "no other program can grab the keyboard on this window system";
+    }
     Testing::fake_key(Platform::VK_SHIFT, false);
     Testing::sync();
     Testing::grab_keyboard_elsewhere(false);
