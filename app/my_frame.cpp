@@ -261,6 +261,20 @@ void MyFrame::present() {
 // camera. The depth comes from the window's own buffer, which the previous
 // frame's copy left bound.
 void MyFrame::drag_goal(const Mat4f& projection, const Mat4f& view) {
+    // NOTE: X11 keeps reporting the pointer while a button is held outside the
+    // window; depth outside the window is undefined, so the pick stays on the
+    // window's edge.
+    const float width = static_cast<float>(size.width);
+    const float height = static_cast<float>(size.height);
+    const float x = clamp(static_cast<float>(input->position.x), 0.0f, width - 1.0f);
+    const float y = clamp(height - static_cast<float>(input->position.y), 0.0f, height - 1.0f);
+    const int pixel_x = round_half_up(x);
+    const int pixel_y = round_half_up(y);
+
+    // Only the depth under the cursor is read back: clear and draw the plane
+    // there alone, so the read waits for one pixel's work, not the window's.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(pixel_x, pixel_y, 1, 1);
     glClear(GL_DEPTH_BUFFER_BIT);
     ShaderProgram* nop = Quarn::Shading::get_builtin_nop_program(context);
     Quarn::Shading::use_program(nop);
@@ -288,15 +302,10 @@ void MyFrame::drag_goal(const Mat4f& projection, const Mat4f& view) {
         Quarn::vertex(-5, 0, 5, 1);
     }
     Quarn::end();
-
-    // NOTE: X11 keeps reporting the pointer while a button is held outside the
-    // window; depth outside the window is undefined, so the pick stays on the
-    // window's edge.
-    const float width = static_cast<float>(size.width);
-    const float height = static_cast<float>(size.height);
-    const float x = clamp(static_cast<float>(input->position.x), 0.0f, width - 1.0f);
-    const float y = clamp(height - static_cast<float>(input->position.y), 0.0f, height - 1.0f);
-    const float depth = Quarn::Matrices::read_depth(round_half_up(x), round_half_up(y));
+    const float depth = Quarn::Matrices::read_depth(pixel_x, pixel_y);
+    glDisable(GL_SCISSOR_TEST);
+    const Vec4i& viewport = Quarn::Matrices::current_viewport();
+    glScissor(viewport[0], viewport[1], viewport[2], viewport[3]);
     const Vec3f picked = Quarn::Matrices::unproject(projection * view, Vec3f(x, y, depth));
     if (!all_finite(picked))
         return;
