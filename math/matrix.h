@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <type_traits>
 
 #include "math/assert_warn.h"
@@ -84,11 +85,14 @@ public:
            int row_end) {
         assert_warn(column_begin >= 0 && column_end >= 0 && row_begin >= 0 && row_end >= 0,
                     "Indices must be nonnegative in matrix copy");
-        assert_warn(row_end - row_begin == R, "Dimension mismatch in matrix copy");
-        assert_warn(column_end - column_begin == C, "Dimension mismatch in matrix copy");
+        // Ranges may be any ints: widths and element indices are formed without overflow.
+        assert_warn(static_cast<long long>(row_end) - row_begin == R,
+                    "Dimension mismatch in matrix copy");
+        assert_warn(static_cast<long long>(column_end) - column_begin == C,
+                    "Dimension mismatch in matrix copy");
         for (int r = 0; r < R; ++r) {
             for (int c = 0; c < C; ++c)
-                data_[r * C + c] = source.at(row_begin + r, column_begin + c);
+                data_[r * C + c] = source.at(offset(row_begin, r), offset(column_begin, c));
         }
     }
 
@@ -323,6 +327,12 @@ private:
         const bool ok = i >= 0 && i < R;
         assert_warn(ok, "Matrix access index %d out of bounds!", i);
         return ok;
+    }
+
+    // begin + i, held at the largest int where it would overflow (out of range either way).
+    static int offset(int begin, int i) {
+        return begin > std::numeric_limits<int>::max() - i ? std::numeric_limits<int>::max()
+                                                           : begin + i;
     }
 
     // Target of accesses that failed their check; zeroed each time it is handed out.

@@ -468,6 +468,36 @@ TEST(MatrixBlock, BadRangesAreReportedAndStayInsideBothMatrices) {
     }
 }
 
+TEST(MatrixBlock, RangesAtTheEndsOfIntAreReportedWithoutOverflow) {
+    Matrix<float, 4, 8> wide;
+    for (int i = 0; i < 32; ++i)
+        wide.data()[i] = static_cast<float>(i + 1);
+    const int lo = std::numeric_limits<int>::min();
+    const int hi = std::numeric_limits<int>::max();
+    const std::string neg = "Indices must be nonnegative in matrix copy";
+    const std::string dim = "Dimension mismatch in matrix copy";
+    struct Case {
+        Vec4i range;            // column begin, column end, row begin, row end
+        Strings first_reports;  // the range checks, before the reads outside the source
+    };
+    // Widths such as hi - lo, and element indices such as hi + 1, do not fit in an int.
+    const Case cases[] = {
+        {Vec4i(lo, hi, hi, lo), {neg, dim, dim}},
+        {Vec4i(hi - 1, hi, 0, 4), {dim}},
+        {Vec4i(0, 4, hi, lo), {neg, dim}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.range));
+        WarnRecorder rec;
+        EXPECT_EQ(Mat4f(wide, c.range[0], c.range[1], c.range[2], c.range[3]),
+                  Mat4f(MatrixInit::zeros));
+        const Strings failures = rec.failures();
+        ASSERT_GE(failures.size(), c.first_reports.size());
+        EXPECT_EQ(Strings(failures.begin(), failures.begin() + c.first_reports.size()),
+                  c.first_reports);
+    }
+}
+
 TEST(MatrixBlock, AugmentPlacesBSideBySideWithA) {
     const Matrix<int, 2, 5> ab =
         augment(Matrix<int, 2, 2>(1, 2, 3, 4), Matrix<int, 2, 3>(5, 6, 7, 8, 9, 10));
