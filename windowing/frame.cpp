@@ -2,6 +2,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "math/assert_warn.h"
 #include "windowing/input/events.h"
 #include "windowing/input/input_state.h"
@@ -118,14 +121,22 @@ void FrameBase::set_position(int x, int y) {
 }
 
 void FrameBase::place_window() {
-    Platform::Rect rect = {position.x, position.y, position.x + size.width,
-                           position.y + size.height};
+    // Any int may be asked for: edges and extents are formed wide and held inside int, and the
+    // platform clamps what it cannot show.
+    auto clamped = [](long long value) {
+        return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
+    };
+    Platform::Rect rect = {position.x, position.y,
+                           clamped(static_cast<long long>(position.x) + size.width),
+                           clamped(static_cast<long long>(position.y) + size.height)};
     Platform::adjust_window_rect(&rect,
                                  static_cast<std::uint32_t>(Platform::get_window_long(
                                      native_window->window, Platform::GWL_STYLE)),
                                  false);
-    Platform::move_window(native_window->window, rect.left, rect.top, rect.right - rect.left,
-                          rect.bottom - rect.top, false);
+    Platform::move_window(native_window->window, rect.left, rect.top,
+                          clamped(static_cast<long long>(rect.right) - rect.left),
+                          clamped(static_cast<long long>(rect.bottom) - rect.top), false);
 }
 
 void FrameBase::set_show_state(ShowState state, int blend_ms) {

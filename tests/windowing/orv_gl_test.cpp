@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -289,6 +290,31 @@ TEST_F(FrameTest, SizeBelowOneIsReportedAndStillPassedOn) {
     EXPECT_EQ(g.width, 1);
     EXPECT_EQ(g.height, 40);
     EXPECT_EQ(frame->size, (Orv::Size{1, 40}));
+}
+
+TEST_F(FrameTest, SizesAndPositionsAtTheEndsOfIntArePassedOnWithoutOverflow) {
+    frame = new RecordingFrame();
+    const int lo = std::numeric_limits<int>::min();
+    const int hi = std::numeric_limits<int>::max();
+    struct Case {
+        Orv::Point position;
+        Orv::Size size;
+    };
+    // Each right or bottom edge, and each extent between edges, lies outside int.
+    const Case cases[] = {
+        {{40, 40}, {hi, 50}}, {{hi, hi}, {60, 70}}, {{-100000, 0}, {hi, 50}}, {{lo, lo}, {80, 90}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.position.x << "," << c.position.y << " "
+                                        << c.size.width << "x" << c.size.height);
+        frame->set_position(c.position.x, c.position.y);
+        frame->set_size(c.size.width, c.size.height);
+        Testing::Geometry g{};
+        ASSERT_TRUE(Testing::server_geometry(frame->native_window->window, &g));
+        // The platform holds each extent to what the server can take and reports it back.
+        EXPECT_GE(g.width, 1);
+        EXPECT_LE(g.width, 32767);
+        EXPECT_EQ(frame->size, (Orv::Size{g.width, g.height}));
+    }
 }
 
 struct ShowStep {
