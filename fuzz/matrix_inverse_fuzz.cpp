@@ -115,10 +115,11 @@ void structured_pseudo_inverse(FuzzedDataProvider& in) {
     if (!(condition <= 100.0))
         return;
     require(all_finite(p), "a well-conditioned matrix has a finite pseudo-inverse");
+    const float tolerance = static_cast<float>(1e-5 * condition);
     // Unused rows and columns of J give zero columns and rows of P, up to the rounding of the
-    // singular vectors (a few float steps, relative to the largest entry).
+    // singular vectors, which grows with the condition like the rest.
     {
-        const float leak = 1e-5f * max_abs(p);
+        const float leak = tolerance * max_abs(p);
         for (int r = 0; r < 8; ++r) {
             for (int c = 0; c < 6; ++c) {
                 if ((cols_off >> r) & 1u || (rows_off >> c) & 1u)
@@ -128,7 +129,6 @@ void structured_pseudo_inverse(FuzzedDataProvider& in) {
         }
     }
 
-    const float tolerance = static_cast<float>(1e-5 * condition);
     const float jmax = max_abs(j);
     const float pmax = max_abs(p);
     const J68 jpj = j * p * j;
