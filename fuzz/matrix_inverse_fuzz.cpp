@@ -15,6 +15,7 @@
 
 #include "math/matrix.h"
 #include "math/pseudo_inverse.h"
+#include "tests/support/max_abs.h"
 
 namespace {
 
@@ -26,14 +27,6 @@ void require(bool ok, const char* what) {
         std::fprintf(stderr, "matrix property broken: %s\n", what);
         std::abort();
     }
-}
-
-template <int R, int C>
-float max_abs(const Matrix<float, R, C>& m) {
-    float out = 0;
-    for (int i = 0; i < R * C; ++i)
-        out = std::max(out, std::fabs(m.data()[i]));
-    return out;
 }
 
 template <int R, int C>

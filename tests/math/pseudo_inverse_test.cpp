@@ -10,20 +10,13 @@
 #include <vector>
 
 #include "tests/support/matrix_near.h"
+#include "tests/support/max_abs.h"
 #include "tests/support/warn_recorder.h"
 
 namespace {
 
 using J68 = Matrix<float, 6, 8>;
 using P86 = Matrix<float, 8, 6>;
-
-template <int R, int C>
-float max_abs(const Matrix<float, R, C>& m) {
-    float out = 0;
-    for (int i = 0; i < R * C; ++i)
-        out = std::max(out, std::fabs(m.data()[i]));
-    return out;
-}
 
 // Random 6x8 matrix of the given rank (at most 6), entries of order one.
 J68 random_of_rank(std::mt19937& gen, int rank) {
