@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +68,9 @@ std::string program_text(const std::string& path) {
 [[noreturn]] void exec_demo(const std::string& out, const std::string& err,
                             const std::vector<std::string>& unset,
                             const std::vector<std::string>& set) {
+    // A test that dies (an X error ends the process) must not leave its demo
+    // behind to be found by the next test as the window under test.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     int out_fd = open(out.c_str(), O_WRONLY | O_TRUNC);
     int err_fd = open(err.c_str(), O_WRONLY | O_TRUNC);
     if (out_fd >= 0)
@@ -459,9 +463,27 @@ double Demo::cpu_seconds() const {
 
 namespace {
 
+bool image_failed = false;
+
+int note_image_error(Display*, XErrorEvent*) {
+    image_failed = true;
+    return 0;
+}
+
+// An empty image when the window changed under the read (a window manager
+// moving or resizing it gives BadMatch), so that callers simply capture again.
 Image read_image(Display* display, Window from, int width, int height) {
     Image image;
+    XSync(display, False);
+    image_failed = false;
+    XErrorHandler previous = XSetErrorHandler(note_image_error);
     XImage* xi = XGetImage(display, from, 0, 0, width, height, AllPlanes, ZPixmap);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (image_failed && xi != nullptr) {
+        XDestroyImage(xi);
+        xi = nullptr;
+    }
     if (xi == nullptr)
         return image;
     image.width = width;
