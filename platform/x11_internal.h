@@ -41,6 +41,9 @@ struct NativeWindowRecord {
     bool maximized = false;
     // Serial of our latest own configure request; older notifications are stale.
     unsigned long configure_serial = 0;
+    // Serial of our latest own minimize, restore or maximize request: state
+    // notifications older than it tell of a state that request replaces.
+    unsigned long state_serial = 0;
     // Key codes held down, to mark repeated presses.
     std::set<unsigned int> keys_down;
     int pixel_format = 0;

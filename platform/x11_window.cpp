@@ -350,6 +350,7 @@ void map_and_focus(NativeWindowRecord* record, bool focus) {
 
 void send_net_wm_state(NativeWindowRecord* record, long action, Atom first, Atom second) {
     State& s = state();
+    record->state_serial = NextRequest(s.display);
     XEvent event;
     std::memset(&event, 0, sizeof event);
     event.xclient.type = ClientMessage;
@@ -378,6 +379,7 @@ void set_initial_state(NativeWindowRecord* record, int initial_state) {
 void minimize(NativeWindowRecord* record) {
     State& s = state();
     bool has_manager = window_manager_running();
+    record->state_serial = NextRequest(s.display);
     if (record->mapped) {
         if (has_manager) {
             XIconifyWindow(s.display, record->xid, s.screen);
@@ -399,6 +401,7 @@ void minimize(NativeWindowRecord* record) {
 
 void unminimize(NativeWindowRecord* record) {
     State& s = state();
+    record->state_serial = NextRequest(s.display);
     if (window_manager_running()) {
         set_initial_state(record, NormalState);
         XMapRaised(s.display, record->xid);
@@ -760,6 +763,11 @@ void translate_event(XEvent& event) {
             post(record, WM_KILLFOCUS, 0, 0);
             break;
         case PropertyNotify: {
+            // The window manager may still be acting on an earlier request:
+            // after a quick minimize and restore, its iconic state would
+            // otherwise minimize the window again behind the restore.
+            if (static_cast<long>(event.xproperty.serial - record->state_serial) < 0)
+                break;
             if (event.xproperty.atom == s.wm_state) {
                 long wm_state = wm_state_of(record);
                 if (wm_state == IconicState && !record->minimized) {

@@ -143,6 +143,18 @@ void pump() {
     Orv::poll_events();
 }
 
+// Pumps until done() holds, for up to ten seconds: a window manager acts on
+// requests in its own time, and a loaded machine can make that slow.
+bool settles(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000; ++i) {
+        pump();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 class FrameTest : public testing::Test {
 protected:
     void SetUp() override { Orv::init(); }
@@ -445,15 +457,6 @@ TEST_F(FrameTest, ShowStatesReachTheServerWithOrWithoutAWindowManager) {
     }
     shown_frame();
     Platform::WindowHandle window = frame->native_window->window;
-    auto settles = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 300; ++i) {
-            pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    };
     auto server_agrees = [&]() {
         Testing::Geometry g{};
         return Testing::server_geometry(window, &g) && g.width == frame->size.width &&
@@ -488,11 +491,39 @@ TEST_F(FrameTest, ShowStatesReachTheServerWithOrWithoutAWindowManager) {
     frame->calls.clear();
     frame->set_show_state(Orv::Frame::SHOWN, 0);
     ASSERT_TRUE(settles([&] {
-        return frame->size == Orv::Size{400, 300} && Testing::server_is_mapped(window);
+        return frame->size == Orv::Size{400, 300} && frame->position == Orv::Point{200, 100} &&
+               Testing::server_is_mapped(window) && server_agrees();
     })) << "size "
-        << frame->size.width << " x " << frame->size.height;
+        << frame->size.width << " x " << frame->size.height << " at " << frame->position.x << ", "
+        << frame->position.y;
     EXPECT_EQ(frame->count("on_frame_minimize"), 0);
     EXPECT_TRUE(server_geometry_is(window, 200, 100, 400, 300));
+}
+
+// The manager iconifies in its own time; a restore that follows before the
+// frame has seen the iconic state must not be undone by that late news.
+TEST_F(FrameTest, RestoringRightAfterMinimizingStaysRestoredWithOrWithoutAWindowManager) {
+    shown_frame();
+    Platform::WindowHandle window = frame->native_window->window;
+    frame->set_show_state(Orv::Frame::MINIMIZED, 0);
+    // Nothing is pumped meanwhile, so the notifications wait unread.
+    for (int i = 0; i < 300 && Testing::server_is_mapped(window); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(Testing::server_is_mapped(window));
+
+    frame->calls.clear();
+    frame->set_show_state(Orv::Frame::SHOWN, 0);
+    ASSERT_TRUE(settles([&] {
+        return frame->size == Orv::Size{400, 300} && Testing::server_is_mapped(window);
+    }));
+    // Late notifications have had their chance.
+    for (int i = 0; i < 20; ++i) {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(frame->count("on_frame_minimize"), 0);
+    EXPECT_EQ(frame->size, (Orv::Size{400, 300}));
+    EXPECT_TRUE(Testing::server_is_mapped(window));
 }
 
 TEST_F(FrameTest, PixelFormatIsDoubleBufferedRgbaWithDepthAndStencil) {
