@@ -12,7 +12,12 @@
 Demo start_demo() {
     build_arm();
     Orv::init();
+#ifdef IK_WEB
+    // The browser offers WebGL 2, which is OpenGL ES 3.0.
+    context = new Orv::Context(3, 0, false);
+#else
     context = new Orv::Context(4, 0, false);
+#endif
     if (!context->failure.empty()) {
         // Nothing of GL may run on a context that is not there.
         std::fprintf(stderr, "ik-demo: %s\n", context->failure.c_str());
@@ -22,7 +27,9 @@ Demo start_demo() {
     }
     Quarn::init();
     glClearColor(0, 0, 0, 1);
+#ifndef IK_WEB
     glEnable(GL_PROGRAM_POINT_SIZE);
+#endif  // WebGL 2 always lets shaders size points, and has no such enable.
 
     Demo demo;
     demo.frame = new MyFrame();

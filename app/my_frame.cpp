@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/arm.h"
+#include "app/pick.h"
 #include "render/immediate.h"
 #include "render/objects.h"
 #include "render/projection.h"
@@ -30,6 +31,12 @@ constexpr int key_shift = 16;
 constexpr int key_s = 83;
 // Asked of the scene's target; the driver may keep fewer.
 constexpr int scene_samples = 32;
+#ifdef IK_WEB
+// WebGL 2 sends fragment output 0 only to colour attachment 0.
+constexpr int scene_color_index = 0;
+#else
+constexpr int scene_color_index = 1;
+#endif
 
 using Quarn::Shading::ShaderFragment;
 using Quarn::Shading::ShaderProgram;
@@ -58,6 +65,7 @@ TargetLimits query_target_limits() {
     TargetLimits limits{std::min(renderbuffer, viewport[0]), std::min(renderbuffer, viewport[1]),
                         std::clamp(static_cast<int>(samples), 1, scene_samples)};
     // Older drivers have no separate framebuffer limit; asking them is an error.
+#ifndef IK_WEB
     if (GLEW_VERSION_4_3 || GLEW_ARB_framebuffer_no_attachments) {
         GLint width = 0, height = 0;
         glGetIntegerv(GL_MAX_FRAMEBUFFER_WIDTH, &width);
@@ -65,6 +73,7 @@ TargetLimits query_target_limits() {
         limits.max_width = std::min(limits.max_width, static_cast<int>(width));
         limits.max_height = std::min(limits.max_height, static_cast<int>(height));
     }
+#endif  // WebGL 2 has no framebuffer limit of its own to ask.
     return limits;
 }
 
@@ -166,7 +175,7 @@ void MyFrame::rebuild_fbo() {
     // Beyond the driver's limits the target would be incomplete and the picture blank.
     fbo = new Quarn::FBO::FBO2D(target_size(window_width, window_height, query_target_limits()),
                                 scene_samples);
-    fbo->attach_color(8, 1);
+    fbo->attach_color(8, scene_color_index);
     fbo->attach_depth(32);
 }
 
@@ -194,7 +203,7 @@ void MyFrame::draw() {
     // projection keeps the window's shape.
     Quarn::Matrices::Projection3D(Vec4i(0, 0, fbo->size[0], fbo->size[1]), 45.0f, 0.1f, 100.0f)
         .apply_viewport();
-    Quarn::FBO::bind_write(fbo, 1);
+    Quarn::FBO::bind_write(fbo, scene_color_index);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     Quarn::Shading::use_program(program_points);
@@ -242,10 +251,10 @@ void MyFrame::draw() {
 // window's back buffer over the current viewport.
 void MyFrame::present() {
     Quarn::FBO::bind_write(nullptr);
-    fbo->resolve(1);
+    fbo->resolve(scene_color_index);
     // Read from the companion just resolved: reading the multisampled target
     // itself would make the copy a second, identical resolve.
-    Quarn::FBO::bind_read(fbo->resolve_target.get(), 1);
+    Quarn::FBO::bind_read(fbo->resolve_target.get(), scene_color_index);
     const Vec4i& to = Quarn::Matrices::current_viewport();
     if (fbo->size[0] == to[2] && fbo->size[1] == to[3]) {
         Quarn::FBO::copy_bound(GL_COLOR_BUFFER_BIT, Quarn::FBO::CopyFilter::nearest);
@@ -268,6 +277,21 @@ void MyFrame::drag_goal(const Mat4f& projection, const Mat4f& view) {
     const float height = static_cast<float>(size.height);
     const float x = clamp(static_cast<float>(input->position.x), 0.0f, width - 1.0f);
     const float y = clamp(height - static_cast<float>(input->position.y), 0.0f, height - 1.0f);
+    const Vec3f goal = effector->goal;
+    const bool upright = Orv::Input::is_key_down(input, key_shift);
+    Mat4f model = identity4();
+    if (upright) {
+        const Vec3f eye = camera_position();
+        const float theta = rad_to_deg(std::atan2(eye[2], eye[0]));
+        model =
+            translation(goal[0], 0, goal[2]) * rotation_degrees(Vec3f(0, 1, 0), -(theta + 90.0f));
+    }
+#ifdef IK_WEB
+    // WebGL 2 cannot read depth back: the cursor's ray meets the same quad in
+    // closed form (upright: the plane z = 0 of the model, ground: y = 0).
+    const Vec3f picked = pick_on_quad(projection * view, Quarn::Matrices::current_viewport(), x, y,
+                                      model, upright ? 2 : 1);
+#else
     const int pixel_x = round_half_up(x);
     const int pixel_y = round_half_up(y);
 
@@ -278,16 +302,6 @@ void MyFrame::drag_goal(const Mat4f& projection, const Mat4f& view) {
     glClear(GL_DEPTH_BUFFER_BIT);
     ShaderProgram* nop = Quarn::Shading::get_builtin_nop_program(context);
     Quarn::Shading::use_program(nop);
-
-    const Vec3f goal = effector->goal;
-    const bool upright = Orv::Input::is_key_down(input, key_shift);
-    Mat4f model = identity4();
-    if (upright) {
-        const Vec3f eye = camera_position();
-        const float theta = rad_to_deg(std::atan2(eye[2], eye[0]));
-        model =
-            translation(goal[0], 0, goal[2]) * rotation_degrees(Vec3f(0, 1, 0), -(theta + 90.0f));
-    }
     nop->set_matrices(projection, view, model);
     Quarn::begin(4, false);
     if (upright) {
@@ -307,6 +321,7 @@ void MyFrame::drag_goal(const Mat4f& projection, const Mat4f& view) {
     const Vec4i& viewport = Quarn::Matrices::current_viewport();
     glScissor(viewport[0], viewport[1], viewport[2], viewport[3]);
     const Vec3f picked = Quarn::Matrices::unproject(projection * view, Vec3f(x, y, depth));
+#endif
     if (!all_finite(picked))
         return;
     effector->goal =

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <CL/cl.h>
+// The web build has no FreeType: Emscripten as packaged ships no port of it.
+#ifndef IK_WEB
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#endif
 
 #include <map>
 #include <string>
@@ -35,7 +38,9 @@ struct ImmediateState {
 // Immediate mode is the exception: one set for the whole process, which a restart of the library
 // leaves as it was (the current colour, an open begin).
 struct LibraryState {
+#ifndef IK_WEB
     FT_Library freetype = nullptr;
+#endif
 
     // Built-in programs by name, owned.
     std::map<std::string, Shading::ShaderProgram*> builtin_programs;

@@ -128,10 +128,15 @@ Context::Context(int major, int minor, bool debug) : debug(debug) {
     if (!load_entry_points())
         return;
 
+#ifndef IK_WEB
     if (debug && glDebugMessageCallback != nullptr) {
         glDebugMessageCallback(&Context::report_gl_debug_message, this);
         glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     }
+#else
+    // WebGL 2 is OpenGL ES 3.0 and has no debug output.
+    gl_es = true;
+#endif
 
     gl_major = gl_minor = gl_release = -1;
     glsl_major = glsl_minor = glsl_release = -1;

@@ -42,6 +42,8 @@ public:
     int glsl_major = -1;
     int glsl_minor = -1;
     int glsl_release = -1;
+    // The context is OpenGL ES, whose shaders speak GLSL ES.
+    bool gl_es = false;
     bool debug;
     Frame::NativeWindow* bootstrap_window = nullptr;
     Frame::FrameBase* current_frame = nullptr;

@@ -1,5 +1,7 @@
 #include "windowing/frame_pacer.h"
 
+#include <cstddef>
+
 #include "math/assert_warn.h"
 #include "platform/platform.h"
 

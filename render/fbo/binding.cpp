@@ -12,7 +12,35 @@ namespace Quarn::FBO {
 namespace {
 
 void set_draw_buffers(const std::vector<GLenum>& buffers) {
+#ifdef IK_WEB
+    // WebGL 2 takes COLOR_ATTACHMENTi only at place i of the list, so each
+    // buffer goes to its own place and the places between draw nothing;
+    // fragment output i then writes attachment i.
+    std::vector<GLenum> placed;
+    for (GLenum buffer : buffers) {
+        if (buffer < GL_COLOR_ATTACHMENT0 || buffer > GL_COLOR_ATTACHMENT15)
+            continue;
+        const std::size_t place = buffer - GL_COLOR_ATTACHMENT0;
+        if (placed.size() <= place)
+            placed.resize(place + 1, GL_NONE);
+        placed[place] = buffer;
+    }
+    if (placed.empty())
+        placed.push_back(GL_NONE);
+    glDrawBuffers(static_cast<GLsizei>(placed.size()), placed.data());
+#else
     glDrawBuffers(static_cast<GLsizei>(buffers.size()), buffers.empty() ? nullptr : buffers.data());
+#endif
+}
+
+// Names the default framebuffer's back buffer, or no buffer, as the draw target.
+void set_draw_buffer(GLenum buffer) {
+#ifdef IK_WEB
+    // WebGL 2 has only the list form.
+    glDrawBuffers(1, &buffer);
+#else
+    glDrawBuffer(buffer);
+#endif
 }
 
 }  // namespace
@@ -21,11 +49,11 @@ void bind_write(FBOBase* fbo) {
     FramebufferBinding& current = library().current_write;
     if (fbo == nullptr) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDrawBuffer(GL_BACK);
+        set_draw_buffer(GL_BACK);
         current = {nullptr, {GL_BACK}};
     } else {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo->name);
-        glDrawBuffer(GL_NONE);
+        set_draw_buffer(GL_NONE);
         current = {fbo, {GL_NONE}};
     }
 }
@@ -106,7 +134,7 @@ void pop_write() {
         set_draw_buffers(top.buffers);
     } else {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDrawBuffer(GL_BACK);
+        set_draw_buffer(GL_BACK);
     }
     state.current_write = top;
 }

@@ -52,14 +52,29 @@ void append_declaration(std::string& source, int count, const char* prefix, cons
 void ShaderBase::generate_as(const StageLayout& /*layout*/) {
     assert_warn(!generated, "Cannot generate shader; shader is already generated!");
     generated = true;
-    source = "#version " + glsl_version_number(gl_version) + struct_block;
-    append_declaration(source, num_tex1D, "uniform sampler1D ", "tex1D_");
+    source = "#version " + glsl_version_number(gl_version);
+    if (gl_version.es) {
+        // GLSL ES has no default precision for floats in fragment shaders,
+        // nor for 3D samplers anywhere.
+        source +=
+            "\nprecision highp float;\nprecision highp sampler2D;\n"
+            "precision highp sampler3D;\nprecision highp samplerCube;";
+    }
+    source += struct_block;
+    // GLSL ES has no 1D textures (the name is reserved) and declares uniforms
+    // of a struct type by the type's name alone.
+    if (!gl_version.es)
+        append_declaration(source, num_tex1D, "uniform sampler1D ", "tex1D_");
     append_declaration(source, num_tex2D, "uniform sampler2D ", "tex2D_");
     append_declaration(source, num_tex3D, "uniform sampler3D ", "tex3D_");
     append_declaration(source, num_texCube, "uniform samplerCube ", "texCube_");
-    append_declaration(source, num_lights, "uniform struct Light ", "light");
-    append_declaration(source, num_materials2D, "uniform struct Material2D ", "mat2D_");
-    append_declaration(source, num_materials3D, "uniform struct Material3D ", "mat3D_");
+    const char* const uniform_struct = gl_version.es ? "uniform " : "uniform struct ";
+    append_declaration(source, num_lights, (uniform_struct + std::string("Light ")).c_str(),
+                       "light");
+    append_declaration(source, num_materials2D,
+                       (uniform_struct + std::string("Material2D ")).c_str(), "mat2D_");
+    append_declaration(source, num_materials3D,
+                       (uniform_struct + std::string("Material3D ")).c_str(), "mat3D_");
 }
 
 void ShaderBase::append_pre_main() {

@@ -32,10 +32,17 @@ std::string glsl_version_number(GLVersion version) {
         {3, 3, "330"}, {4, 0, "400"}, {4, 1, "410"}, {4, 2, "420"}, {4, 3, "430"},
         {4, 4, "440"}, {4, 5, "450"}, {4, 6, "460"},
     };
-    for (const Entry& e : table) {
-        if (e.major == version.major && e.minor == version.minor)
-            return e.number;
-    }
+    // GLSL ES names its version after the ES version and says so.
+    static const Entry es_table[] = {{3, 0, "300 es"}, {3, 1, "310 es"}, {3, 2, "320 es"}};
+    auto find = [&version](const auto& entries) -> const char* {
+        for (const Entry& e : entries) {
+            if (e.major == version.major && e.minor == version.minor)
+                return e.number;
+        }
+        return nullptr;
+    };
+    if (const char* number = version.es ? find(es_table) : find(table))
+        return number;
     assert_warn(false, "Implementation error!");
     return "";
 }
@@ -45,7 +52,7 @@ namespace {
 GLVersion version_of(Orv::Context* context) {
     if (context == nullptr)
         return GLVersion{};
-    return GLVersion{context->gl_major, context->gl_minor};
+    return GLVersion{context->gl_major, context->gl_minor, context->gl_es};
 }
 
 // The value of one integer limit of the current context.

@@ -14,10 +14,12 @@ namespace Quarn::Shading {
 
 class ShaderProgram;
 
-// The OpenGL version whose GLSL dialect a shader is written in.
+// The OpenGL version whose GLSL dialect a shader is written in; `es` for
+// OpenGL ES, whose GLSL ES differs in its header and declarations.
 struct GLVersion {
     int major = -1;
     int minor = -1;
+    bool es = false;
 };
 
 // Which neighbouring stages the parent program holds: they decide the names that cross stages.
@@ -35,7 +37,8 @@ enum Space : int { obj = 0, wld = 1, eye = 2 };
 // "float", "vec2", "vec3", "vec4" for 1 to 4 components; empty otherwise.
 std::string glsl_type_name(int components);
 
-// The number after "#version" for a GL version, e.g. "400" for 4.0; empty outside the table.
+// The number after "#version" for a GL version, e.g. "400" for 4.0 or "300 es" for ES 3.0; empty
+// outside the table.
 std::string glsl_version_number(GLVersion version);
 
 // One of the eight variables every generated shader carries from the attributes to the fragment.

@@ -4,6 +4,8 @@
 // through the X server: finds its window, reads pixels back, and sends input
 // with the test extension.
 
+#include "scene.h"
+
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
@@ -14,61 +16,6 @@
 #include <vector>
 
 namespace e2e {
-
-struct Rgb {
-    int r;
-    int g;
-    int b;
-};
-
-// A client-area capture; (x, y) with the origin at the top left.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-
-    Rgb at(int x, int y) const;
-    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-};
-
-// Writes a PPM under /tmp for a look after a failure; returns its path.
-std::string save_image(const Image& image, const std::string& name);
-
-// Colour classes of the scene, with room for what multisampling blends at edges.
-enum class Hue { black, grey, cyan, red, orange, yellow, white, other };
-Hue classify(const Rgb& c);
-const char* hue_name(Hue hue);
-
-struct Blob {
-    int count = 0;
-    double x = 0;
-    double y = 0;
-};
-
-// Pixels whose whole 3 x 3 neighbourhood is of the hue: the inside of the
-// drawn discs, not the one-pixel lines of the same colour. Optionally only
-// within `radius` of (cx, cy).
-Blob solid_blob(const Image& image, Hue hue, double cx = 0, double cy = 0, double radius = -1);
-// Pixels of the hue anywhere, lines included.
-int count_hue(const Image& image, Hue hue);
-// Whether a pixel of the hue lies within `radius` of (x, y).
-bool hue_near(const Image& image, Hue hue, double x, double y, int radius);
-std::string describe_near(const Image& image, double x, double y, int radius);
-
-// The orbiting camera of the demo, recomputed here from its definition.
-struct Camera {
-    double azimuth = 20;
-    double elevation = 20;
-    double distance = 4;
-    int width = 1024;
-    int height = 768;
-
-    // Client pixel (origin top left) that a world point lands on.
-    void project(double wx, double wy, double wz, double* x, double* y) const;
-    void eye(double out[3]) const;
-    // The world ray through a client pixel: origin (the eye) and direction.
-    void ray(double x, double y, double origin[3], double direction[3]) const;
-};
 
 class Demo {
 public:
@@ -162,8 +109,6 @@ private:
 // time limit) and returns its exit status, filling the outputs.
 int run_to_exit(const std::vector<std::string>& unset, const std::vector<std::string>& set,
                 double seconds, std::string* out, std::string* err);
-
-void sleep_for(double seconds);
 
 // Whether IK_DEMO_COMMAND names another build of the program to run.
 bool runs_another_build();

@@ -19,82 +19,6 @@
 namespace e2e {
 namespace {
 
-// Screen positions are predicted from the camera's definition; the demo picks
-// and draws on whole pixels, so a few pixels of slack.
-constexpr double kPixelTolerance = 3.0;
-// The tip and goal discs are about 30 pixels wide; nothing of theirs lies
-// farther than this from their centre.
-constexpr double kDiscReach = 30.0;
-// Solid inside pixels of a disc seen from the start camera number in the
-// hundreds; fewer means no disc.
-constexpr int kMinDiscPixels = 20;
-
-std::string where(const Blob& b) {
-    std::ostringstream text;
-    text << b.count << " px centred at (" << b.x << ", " << b.y << ")";
-    return text.str();
-}
-
-// The tip of the arm (yellow) sits on the goal (orange) at (x, y): the two
-// discs coincide, and which one shows is down to the last bit of depth, so
-// together they make one disc there, and neither colour shows a disc
-// anywhere else.
-::testing::AssertionResult tip_on_goal(const Image& image, double x, double y) {
-    Blob yellow = solid_blob(image, Hue::yellow);
-    Blob yellow_here = solid_blob(image, Hue::yellow, x, y, kDiscReach);
-    Blob orange = solid_blob(image, Hue::orange);
-    Blob orange_here = solid_blob(image, Hue::orange, x, y, kDiscReach);
-    int count = yellow.count + orange.count;
-    double cx = count > 0 ? (yellow.x * yellow.count + orange.x * orange.count) / count : 0;
-    double cy = count > 0 ? (yellow.y * yellow.count + orange.y * orange.count) / count : 0;
-    bool ok = count >= kMinDiscPixels && yellow_here.count == yellow.count &&
-              orange_here.count == orange.count && std::hypot(cx - x, cy - y) <= kPixelTolerance;
-    if (ok)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "expected the tip on the goal at (" << x << ", " << y << "); yellow " << where(yellow)
-           << ", orange " << where(orange) << " (image " << image.width << "x" << image.height
-           << ")";
-}
-
-// The goal's orange disc is at (x, y), or the tip already covers it there.
-// The tip may cover part of it, which moves the centre of what shows.
-::testing::AssertionResult goal_at(const Image& image, double x, double y) {
-    Blob orange = solid_blob(image, Hue::orange, x, y, kDiscReach);
-    if (orange.count >= kMinDiscPixels && std::hypot(orange.x - x, orange.y - y) <= 8.0)
-        return ::testing::AssertionSuccess();
-    if (tip_on_goal(image, x, y))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "expected the goal at (" << x << ", " << y << "); orange near it " << where(orange)
-           << ", yellow " << where(solid_blob(image, Hue::yellow));
-}
-
-// One-pixel lines come out of multisampling spread over two pixels at about
-// half strength; the hue holds: red twice green, no blue.
-bool orange_line_near(const Image& image, double x, double y, int radius) {
-    int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
-    for (int dy = -radius; dy <= radius; ++dy) {
-        for (int dx = -radius; dx <= radius; ++dx) {
-            Rgb c = image.at(cx + dx, cy + dy);
-            if (c.r >= 60 && std::abs(2 * c.g - c.r) <= c.r / 4 && c.b <= c.r / 8)
-                return true;
-        }
-    }
-    return false;
-}
-
-struct Pixel {
-    double x;
-    double y;
-};
-
-Pixel project(const Camera& camera, double wx, double wy, double wz) {
-    Pixel p;
-    camera.project(wx, wy, wz, &p.x, &p.y);
-    return p;
-}
-
 // Starts the demo and waits until the arm has reached its start goal.
 void start_converged(Demo& demo, const Camera& camera = Camera()) {
     demo.start();
@@ -134,21 +58,6 @@ int count_of(const std::string& text, const std::string& part) {
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
-}
-
-// Grid points seen from every camera used below, away from the arm.
-const double kGridPoints[][3] = {{-3, 0, 2.5}, {-2.5, 0, -3}, {2, 0, -4}, {-4, 0, 0.5}};
-
-void expect_grid_seen_by(const Image& image, const Camera& camera) {
-    for (const auto& p : kGridPoints) {
-        Pixel at = project(camera, p[0], p[1], p[2]);
-        if (!image.inside(static_cast<int>(at.x), static_cast<int>(at.y)))
-            continue;
-        EXPECT_TRUE(hue_near(image, Hue::grey, at.x, at.y, 2))
-            << "grid point (" << p[0] << ", " << p[2] << ") at az " << camera.azimuth << " el "
-            << camera.elevation << " d " << camera.distance << ": "
-            << describe_near(image, at.x, at.y, 2);
-    }
 }
 
 TEST(Demo, WithoutADisplayItSaysSoOnOneLineAndFails) {

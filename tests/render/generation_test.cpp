@@ -123,20 +123,25 @@ const std::string modern_color = "#define COLOR(I) out_color[I]\nout vec4 out_co
 
 INSTANTIATE_TEST_SUITE_P(
     Generation, VersionTable,
-    ::testing::Values(VersionCase{{2, 1},
-                                  "#version 120",
-                                  "#define ATTR attribute",
-                                  "#define COLOR(I) gl_FragData[I]\n",
-                                  false},
-                      VersionCase{{3, 3}, "#version 330", "#define ATTR in", modern_color, false},
-                      VersionCase{{4, 0}, "#version 400", "#define ATTR in", modern_color, false},
-                      VersionCase{{4, 5}, "#version 450", "#define ATTR in", modern_color, false},
-                      // Current desktop drivers report 4.6 for a 4.0 request.
-                      VersionCase{{4, 6}, "#version 460", "#define ATTR in", modern_color, false},
-                      VersionCase{{4, 7}, "#version ", "#define ATTR in", modern_color, true}),
+    ::testing::Values(
+        VersionCase{{2, 1},
+                    "#version 120",
+                    "#define ATTR attribute",
+                    "#define COLOR(I) gl_FragData[I]\n",
+                    false},
+        VersionCase{{3, 3}, "#version 330", "#define ATTR in", modern_color, false},
+        VersionCase{{4, 0}, "#version 400", "#define ATTR in", modern_color, false},
+        VersionCase{{4, 5}, "#version 450", "#define ATTR in", modern_color, false},
+        // Current desktop drivers report 4.6 for a 4.0 request.
+        VersionCase{{4, 6}, "#version 460", "#define ATTR in", modern_color, false},
+        VersionCase{{4, 7}, "#version ", "#define ATTR in", modern_color, true},
+        // WebGL 2: OpenGL ES 3.0 with GLSL ES 3.00.
+        VersionCase{{3, 0, true}, "#version 300 es", "#define ATTR in", modern_color, false},
+        // No desktop version has an ES twin.
+        VersionCase{{4, 0, true}, "#version ", "#define ATTR in", modern_color, true}),
     [](const ::testing::TestParamInfo<VersionCase>& info) {
         return "gl" + std::to_string(info.param.version.major) +
-               std::to_string(info.param.version.minor);
+               std::to_string(info.param.version.minor) + (info.param.version.es ? "es" : "");
     });
 
 TEST(GlslVersion, EveryEntry) {
@@ -157,6 +162,81 @@ TEST(GlslVersion, EveryEntry) {
     EXPECT_EQ(Quarn::Shading::glsl_version_number({-1, -1}), "");
     EXPECT_EQ(rec.failures(),
               (std::vector<std::string>{"Implementation error!", "Implementation error!"}));
+}
+
+TEST(GlslVersion, EsEntriesAreTheirOwn) {
+    const struct {
+        GLVersion version;
+        const char* number;
+    } table[] = {{{3, 0, true}, "300 es"},
+                 {{3, 1, true}, "310 es"},
+                 {{3, 2, true}, "320 es"},
+                 {{3, 0, false}, "130"}};
+    WarnRecorder rec;
+    for (const auto& entry : table) {
+        EXPECT_EQ(Quarn::Shading::glsl_version_number(entry.version), entry.number)
+            << entry.version.major << "." << entry.version.minor << " es " << entry.version.es;
+    }
+    EXPECT_TRUE(rec.failures().empty());
+    EXPECT_EQ(Quarn::Shading::glsl_version_number({2, 0, true}), "");
+    EXPECT_EQ(Quarn::Shading::glsl_version_number({4, 6, true}), "");
+    EXPECT_EQ(rec.failures(),
+              (std::vector<std::string>{"Implementation error!", "Implementation error!"}));
+}
+
+// The demo's programs in GLSL ES differ from desktop GLSL of the same version
+// only in the header: the version line and the default precisions.
+TEST(EsDialect, DemoProgramsDifferOnlyInTheHeader) {
+    const std::string es_header =
+        "#version 300 es\nprecision highp float;\nprecision highp sampler2D;\n"
+        "precision highp sampler3D;\nprecision highp samplerCube;\n";
+    const struct {
+        const char* code_eye;
+        const char* body;
+    } programs[] = {
+        {"", "\tCOLOR(0) = color;\n"},
+        {"point_size = 100.0 / length(vec_vert_eye.xyz);\n",
+         "\tvec2 del = gl_PointCoord - vec2(0.5);\n\tif (length(del)>0.5) discard;\n\n"
+         "\tCOLOR(0) = color;\n"},
+    };
+    for (const auto& program : programs) {
+        SCOPED_TRACE(program.body);
+        ShaderVertex desktop_vertex(GLVersion{3, 0}, "", "", program.code_eye);
+        ShaderVertex es_vertex(GLVersion{3, 0, true}, "", "", program.code_eye);
+        ShaderFragment desktop_fragment(GLVersion{3, 0}, program.body);
+        ShaderFragment es_fragment(GLVersion{3, 0, true}, program.body);
+        for (ShaderBase* shader :
+             std::vector<ShaderBase*>{&desktop_vertex, &es_vertex, &desktop_fragment, &es_fragment})
+            shader->generate_as(vertex_and_fragment);
+        const std::string desktop_header = "#version 130\n";
+        ASSERT_EQ(desktop_vertex.source.rfind(desktop_header, 0), 0u) << desktop_vertex.source;
+        ASSERT_EQ(desktop_fragment.source.rfind(desktop_header, 0), 0u) << desktop_fragment.source;
+        EXPECT_EQ(es_vertex.source,
+                  es_header + desktop_vertex.source.substr(desktop_header.size()));
+        EXPECT_EQ(es_fragment.source,
+                  es_header + desktop_fragment.source.substr(desktop_header.size()));
+    }
+}
+
+// GLSL ES has no 1D samplers (the name is reserved) and no "struct" before a
+// struct-typed uniform; the other declarations are as on the desktop.
+TEST(EsDialect, DeclarationsBeforeMain) {
+    ShaderFragment fragment(GLVersion{3, 0, true}, "");
+    fragment.num_tex1D = 1;
+    fragment.num_tex2D = 2;
+    fragment.num_tex3D = 1;
+    fragment.num_lights = 1;
+    fragment.num_materials2D = 1;
+    fragment.num_materials3D = 2;
+    fragment.generate_as(vertex_and_fragment);
+    const std::string& s = fragment.source;
+    EXPECT_TRUE(contains(s,
+                         "float alpha; };\nuniform sampler2D tex2D_0,tex2D_1;\nuniform sampler3D "
+                         "tex3D_0;\nuniform Light light0;\nuniform Material2D mat2D_0;\nuniform "
+                         "Material3D mat3D_0,mat3D_1;\n#define COLOR(I)"))
+        << s;
+    EXPECT_FALSE(contains(s, "sampler1D")) << s;
+    EXPECT_FALSE(contains(s, "uniform struct")) << s;
 }
 
 TEST(GlslVersion, UnknownVersionGoesStraightToTheStructBlock) {

@@ -1,0 +1,42 @@
+#pragma once
+
+// The browser backend's translations from DOM input to window messages, kept
+// free of the browser so that they can be tested under Node.
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace Platform::Web {
+
+// The CSS selector of the one canvas every window draws on.
+constexpr const char* canvas_selector = "#canvas";
+
+// The virtual-key code for a KeyboardEvent.code ("KeyS", "ShiftLeft",
+// "Semicolon"), or 0 for a key the program has no code for. The physical
+// code, not the produced character, decides: punctuation characters move
+// between layouts and browsers, codes do not.
+int virtual_key_from_code(const char* code);
+
+// The MK_* bits of a mouse message from the DOM's buttons mask (1 left,
+// 2 right, 4 middle) and the modifier keys.
+WParam mouse_key_state(unsigned int dom_buttons, bool shift, bool control);
+
+// The first parameter of a wheel message: one notch (WHEEL_DELTA) per wheel
+// event in the high word, positive away from the user (DOM delta below 0) or
+// to the right (DOM delta above 0), and the key state in the low word. Zero
+// when the event has no movement on the axis.
+WParam wheel_first(double dom_delta, bool horizontal, WParam keys);
+
+// A client point packed as mouse messages carry it, 16 signed bits each.
+LParam pack_point(int x, int y);
+
+// The second parameter of a key message: repeat count 1, bit 30 when the key
+// was down before, bits 30 and 31 on release.
+LParam key_second(bool press, bool repeat);
+
+// A CSS size scaled by the device pixel ratio to whole device pixels, at
+// least 1.
+int device_pixels(double css, double ratio);
+
+}  // namespace Platform::Web

@@ -1,0 +1,283 @@
+#include "scene.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void normalize(double v[3]) {
+    double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int i = 0; i < 3; ++i)
+        v[i] /= l;
+}
+
+void cross(const double a[3], const double b[3], double out[3]) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+double dot(const double a[3], const double b[3]) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// Camera basis: side, up and forward, as a look-at toward the origin with +Y up.
+void basis(const Camera& camera, double eye[3], double s[3], double u[3], double f[3]) {
+    camera.eye(eye);
+    for (int i = 0; i < 3; ++i)
+        f[i] = -eye[i];
+    normalize(f);
+    const double up[3] = {0, 1, 0};
+    cross(f, up, s);
+    normalize(s);
+    cross(s, f, u);
+}
+
+// Grid points seen from every camera used below, away from the arm.
+const double kGridPoints[][3] = {{-3, 0, 2.5}, {-2.5, 0, -3}, {2, 0, -4}, {-4, 0, 0.5}};
+
+}  // namespace
+
+std::string where(const Blob& b) {
+    std::ostringstream text;
+    text << b.count << " px centred at (" << b.x << ", " << b.y << ")";
+    return text.str();
+}
+
+void expect_grid_seen_by(const Image& image, const Camera& camera) {
+    for (const auto& p : kGridPoints) {
+        Pixel at = project(camera, p[0], p[1], p[2]);
+        if (!image.inside(static_cast<int>(at.x), static_cast<int>(at.y)))
+            continue;
+        EXPECT_TRUE(hue_near(image, Hue::grey, at.x, at.y, 2))
+            << "grid point (" << p[0] << ", " << p[2] << ") at az " << camera.azimuth << " el "
+            << camera.elevation << " d " << camera.distance << ": "
+            << describe_near(image, at.x, at.y, 2);
+    }
+}
+
+void sleep_for(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+std::string save_image(const Image& image, const std::string& name) {
+    static int serial = 0;
+    std::string path = "/tmp/ik-demo-e2e-" + std::to_string(getpid()) + "-" +
+                       std::to_string(++serial) + "-" + name + ".ppm";
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << image.width << " " << image.height << "\n255\n";
+    for (std::uint32_t p : image.pixels) {
+        char rgb[3] = {static_cast<char>((p >> 16) & 0xFF), static_cast<char>((p >> 8) & 0xFF),
+                       static_cast<char>(p & 0xFF)};
+        out.write(rgb, 3);
+    }
+    return path;
+}
+
+Rgb Image::at(int x, int y) const {
+    if (!inside(x, y))
+        return {-1, -1, -1};
+    std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+    return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+            static_cast<int>(p & 0xFF)};
+}
+
+Hue classify(const Rgb& c) {
+    auto low = [](int v) { return v <= 40; };
+    auto high = [](int v) { return v >= 200; };
+    if (c.r < 0)
+        return Hue::other;
+    if (c.r <= 12 && c.g <= 12 && c.b <= 12)
+        return Hue::black;
+    if (std::abs(c.r - c.g) <= 6 && std::abs(c.g - c.b) <= 6 && c.r >= 30 && c.r <= 75)
+        return Hue::grey;
+    if (low(c.r) && high(c.g) && high(c.b))
+        return Hue::cyan;
+    if (high(c.r) && low(c.g) && low(c.b))
+        return Hue::red;
+    if (high(c.r) && c.g >= 100 && c.g <= 160 && low(c.b))
+        return Hue::orange;
+    if (high(c.r) && high(c.g) && low(c.b))
+        return Hue::yellow;
+    if (high(c.r) && high(c.g) && high(c.b))
+        return Hue::white;
+    return Hue::other;
+}
+
+const char* hue_name(Hue hue) {
+    switch (hue) {
+        case Hue::black:
+            return "black";
+        case Hue::grey:
+            return "grey";
+        case Hue::cyan:
+            return "cyan";
+        case Hue::red:
+            return "red";
+        case Hue::orange:
+            return "orange";
+        case Hue::yellow:
+            return "yellow";
+        case Hue::white:
+            return "white";
+        default:
+            return "other";
+    }
+}
+
+Blob solid_blob(const Image& image, Hue hue, double cx, double cy, double radius) {
+    Blob blob;
+    double sx = 0, sy = 0;
+    for (int y = 1; y + 1 < image.height; ++y) {
+        for (int x = 1; x + 1 < image.width; ++x) {
+            if (radius >= 0 && std::hypot(x - cx, y - cy) > radius)
+                continue;
+            bool all = true;
+            for (int dy = -1; dy <= 1 && all; ++dy) {
+                for (int dx = -1; dx <= 1 && all; ++dx)
+                    all = classify(image.at(x + dx, y + dy)) == hue;
+            }
+            if (all) {
+                ++blob.count;
+                sx += x;
+                sy += y;
+            }
+        }
+    }
+    if (blob.count > 0) {
+        blob.x = sx / blob.count;
+        blob.y = sy / blob.count;
+    }
+    return blob;
+}
+
+int count_hue(const Image& image, Hue hue) {
+    int n = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x)
+            n += classify(image.at(x, y)) == hue ? 1 : 0;
+    }
+    return n;
+}
+
+bool hue_near(const Image& image, Hue hue, double x, double y, int radius) {
+    int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+    for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+            if (classify(image.at(cx + dx, cy + dy)) == hue)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::string describe_near(const Image& image, double x, double y, int radius) {
+    std::ostringstream text;
+    int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+    text << "pixels around (" << cx << ", " << cy << "):";
+    for (int dy = -radius; dy <= radius; ++dy) {
+        text << "\n ";
+        for (int dx = -radius; dx <= radius; ++dx) {
+            Rgb c = image.at(cx + dx, cy + dy);
+            text << " " << c.r << "," << c.g << "," << c.b;
+        }
+    }
+    return text.str();
+}
+
+void Camera::eye(double out[3]) const {
+    double a = azimuth * kPi / 180, b = elevation * kPi / 180;
+    out[0] = distance * std::cos(a) * std::cos(b);
+    out[1] = distance * std::sin(b);
+    out[2] = distance * std::sin(a) * std::cos(b);
+}
+
+void Camera::project(double wx, double wy, double wz, double* x, double* y) const {
+    double e[3], s[3], u[3], f[3];
+    basis(*this, e, s, u, f);
+    double d[3] = {wx - e[0], wy - e[1], wz - e[2]};
+    double depth = dot(d, f);
+    double t = std::tan(22.5 * kPi / 180);
+    double aspect = static_cast<double>(width) / height;
+    double nx = dot(d, s) / depth / (t * aspect);
+    double ny = dot(d, u) / depth / t;
+    *x = (nx + 1) / 2 * width;
+    *y = (1 - ny) / 2 * height;
+}
+
+void Camera::ray(double x, double y, double origin[3], double direction[3]) const {
+    double s[3], u[3], f[3];
+    basis(*this, origin, s, u, f);
+    double t = std::tan(22.5 * kPi / 180);
+    double aspect = static_cast<double>(width) / height;
+    double nx = x / width * 2 - 1, ny = 1 - y / height * 2;
+    for (int i = 0; i < 3; ++i)
+        direction[i] = f[i] + s[i] * nx * t * aspect + u[i] * ny * t;
+    normalize(direction);
+}
+
+// The tip of the arm (yellow) sits on the goal (orange) at (x, y): the two
+// discs coincide, and which one shows is down to the last bit of depth, so
+// together they make one disc there, and neither colour shows a disc
+// anywhere else.
+::testing::AssertionResult tip_on_goal(const Image& image, double x, double y) {
+    Blob yellow = solid_blob(image, Hue::yellow);
+    Blob yellow_here = solid_blob(image, Hue::yellow, x, y, kDiscReach);
+    Blob orange = solid_blob(image, Hue::orange);
+    Blob orange_here = solid_blob(image, Hue::orange, x, y, kDiscReach);
+    int count = yellow.count + orange.count;
+    double cx = count > 0 ? (yellow.x * yellow.count + orange.x * orange.count) / count : 0;
+    double cy = count > 0 ? (yellow.y * yellow.count + orange.y * orange.count) / count : 0;
+    bool ok = count >= kMinDiscPixels && yellow_here.count == yellow.count &&
+              orange_here.count == orange.count && std::hypot(cx - x, cy - y) <= kPixelTolerance;
+    if (ok)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "expected the tip on the goal at (" << x << ", " << y << "); yellow " << where(yellow)
+           << ", orange " << where(orange) << " (image " << image.width << "x" << image.height
+           << ")";
+}
+
+// The goal's orange disc is at (x, y), or the tip already covers it there.
+// The tip may cover part of it, which moves the centre of what shows.
+::testing::AssertionResult goal_at(const Image& image, double x, double y) {
+    Blob orange = solid_blob(image, Hue::orange, x, y, kDiscReach);
+    if (orange.count >= kMinDiscPixels && std::hypot(orange.x - x, orange.y - y) <= 8.0)
+        return ::testing::AssertionSuccess();
+    if (tip_on_goal(image, x, y))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "expected the goal at (" << x << ", " << y << "); orange near it " << where(orange)
+           << ", yellow " << where(solid_blob(image, Hue::yellow));
+}
+
+// One-pixel lines come out of multisampling spread over two pixels at about
+// half strength; the hue holds: red twice green, no blue.
+bool orange_line_near(const Image& image, double x, double y, int radius) {
+    int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+    for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+            Rgb c = image.at(cx + dx, cy + dy);
+            if (c.r >= 60 && std::abs(2 * c.g - c.r) <= c.r / 4 && c.b <= c.r / 8)
+                return true;
+        }
+    }
+    return false;
+}
+
+Pixel project(const Camera& camera, double wx, double wy, double wz) {
+    Pixel p;
+    camera.project(wx, wy, wz, &p.x, &p.y);
+    return p;
+}
+
+}  // namespace e2e

@@ -1,0 +1,109 @@
+#pragma once
+
+// What the demo's pictures are judged by, whichever way they were taken: the
+// colours of its scene, the discs and lines they form, and where the demo's
+// camera puts a point of the world.
+
+// gtest before anything of X11: Xlib defines macros (None, Bool) that clash
+// with its names.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Rgb {
+    int r;
+    int g;
+    int b;
+};
+
+// A client-area capture; (x, y) with the origin at the top left.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    Rgb at(int x, int y) const;
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+};
+
+// Writes a PPM under /tmp for a look after a failure; returns its path.
+std::string save_image(const Image& image, const std::string& name);
+
+// Colour classes of the scene, with room for what multisampling blends at edges.
+enum class Hue { black, grey, cyan, red, orange, yellow, white, other };
+Hue classify(const Rgb& c);
+const char* hue_name(Hue hue);
+
+struct Blob {
+    int count = 0;
+    double x = 0;
+    double y = 0;
+};
+
+// Pixels whose whole 3 x 3 neighbourhood is of the hue: the inside of the
+// drawn discs, not the one-pixel lines of the same colour. Optionally only
+// within `radius` of (cx, cy).
+Blob solid_blob(const Image& image, Hue hue, double cx = 0, double cy = 0, double radius = -1);
+// "N px centred at (x, y)", for failure messages.
+std::string where(const Blob& blob);
+// Pixels of the hue anywhere, lines included.
+int count_hue(const Image& image, Hue hue);
+// Whether a pixel of the hue lies within `radius` of (x, y).
+bool hue_near(const Image& image, Hue hue, double x, double y, int radius);
+std::string describe_near(const Image& image, double x, double y, int radius);
+
+// The orbiting camera of the demo, recomputed here from its definition.
+struct Camera {
+    double azimuth = 20;
+    double elevation = 20;
+    double distance = 4;
+    int width = 1024;
+    int height = 768;
+
+    // Client pixel (origin top left) that a world point lands on.
+    void project(double wx, double wy, double wz, double* x, double* y) const;
+    void eye(double out[3]) const;
+    // The world ray through a client pixel: origin (the eye) and direction.
+    void ray(double x, double y, double origin[3], double direction[3]) const;
+};
+
+void sleep_for(double seconds);
+
+// Screen positions are predicted from the camera's definition; the demo picks
+// and draws on whole pixels, so a few pixels of slack.
+constexpr double kPixelTolerance = 3.0;
+// The tip and goal discs are about 30 pixels wide; nothing of theirs lies
+// farther than this from their centre.
+constexpr double kDiscReach = 30.0;
+// Solid inside pixels of a disc seen from the start camera number in the
+// hundreds; fewer means no disc.
+constexpr int kMinDiscPixels = 20;
+
+struct Pixel {
+    double x;
+    double y;
+};
+
+Pixel project(const Camera& camera, double wx, double wy, double wz);
+
+// The tip of the arm (yellow) sits on the goal (orange) at (x, y): the two
+// discs coincide, and which one shows is down to the last bit of depth, so
+// together they make one disc there, and neither colour shows a disc
+// anywhere else.
+::testing::AssertionResult tip_on_goal(const Image& image, double x, double y);
+
+// The goal's orange disc is at (x, y), or the tip already covers it there.
+::testing::AssertionResult goal_at(const Image& image, double x, double y);
+
+// An orange guide line passes within `radius` of (x, y).
+bool orange_line_near(const Image& image, double x, double y, int radius);
+
+// Points of the ground grid, away from the arm, show grey where the camera
+// puts them.
+void expect_grid_seen_by(const Image& image, const Camera& camera);
+
+}  // namespace e2e
