@@ -114,7 +114,8 @@ WParam mouse_key_state(unsigned int dom_buttons, bool shift, bool control) {
 }
 
 WParam wheel_first(double dom_delta, bool horizontal, WParam keys) {
-    if (!(dom_delta != 0.0))
+    // No movement, or none that can be told (NaN), is no notch.
+    if (!(dom_delta < 0.0 || dom_delta > 0.0))
         return 0;
     // DOM deltas grow down and to the right; the wheel message's grow away
     // from the user and to the right.

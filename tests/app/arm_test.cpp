@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <ostream>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "app/arm.h"
 #include "kinematics/random.h"
+#include "tests/support/fresh_generator.h"
 
 namespace {
 
@@ -46,12 +46,6 @@ std::vector<float> all_values() {
         });
     }
     return out;
-}
-
-template <typename F>
-void on_fresh_thread(F f) {
-    std::thread t(f);
-    t.join();
 }
 
 TEST_F(ArmTest, BuildsFiveNodesFourJointsAndTheTipEffector) {
@@ -253,7 +247,11 @@ TEST(ArmRandomRestart, FirstRestartStartsFromTheSeedsFirstDraws) {
                                seventh};
         float v[7];
         for (int i = 0; i < 7; ++i) {
-            v[i] = static_cast<float>(k[i]) / 4294967296.0f * 360.0f - 180.0f;
+            // Two statements: a compiler may fuse a multiply and an add of one
+            // expression (Clang does for WebAssembly's constants), skipping the
+            // rounding between them that the generator's draw has.
+            const float scaled = static_cast<float>(k[i]) / 4294967296.0f * 360.0f;
+            v[i] = scaled - 180.0f;
         }
         build_arm();
         effector->goal = unreachable;

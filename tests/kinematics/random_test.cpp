@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "kinematics/body.h"
 #include "kinematics/random.h"
+#include "tests/support/fresh_generator.h"
 
 namespace {
 
@@ -17,13 +17,6 @@ constexpr uint32_t output_10000 = 4123659995u;
 
 float expected_draw(uint32_t k, float low, float high) {
     return static_cast<float>(k) / 4294967296.0f * (high - low) + low;
-}
-
-// Runs f on a thread of its own, where the generator starts from its seed.
-template <typename F>
-void on_fresh_thread(F f) {
-    std::thread t(f);
-    t.join();
 }
 
 TEST(RandomSource, EachThreadStartsFromTheDefaultSeed) {

@@ -47,6 +47,9 @@ TEST(OpenCLErrorName, EveryCodeOfVersionOneOneIsNamed) {
     }
 }
 
+// The browser has no OpenCL to compare with; the build without one is
+// opencl_none_test's.
+#ifndef IK_WEB
 // The machine's installed implementations (pocl) as the runtime lists them.
 TEST(OpenCLQuery, CountAndIdsMatchTheRuntime) {
     cl_uint expected_count = 0;
@@ -68,3 +71,4 @@ TEST(OpenCLQuery, CountAndIdsMatchTheRuntime) {
     EXPECT_EQ(Quarn::opencl_platform_count(), 0);
     EXPECT_EQ(Quarn::opencl_platforms(), nullptr);
 }
+#endif
