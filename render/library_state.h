@@ -57,6 +57,15 @@ struct LibraryState {
     Vec4i current_viewport{0, 0, -1, -1};
 
     ImmediateState immediate;
+
+#ifdef IK_WEB
+    // The vertex array and buffer that records drawn straight from memory go
+    // through, made at the first such draw and deleted by Quarn::deinit: in
+    // WebGL 2 on a software rasterizer, making and deleting a pair for every
+    // face took most of a frame.
+    GLuint stream_vertex_array = 0;
+    GLuint stream_buffer = 0;
+#endif
 };
 
 LibraryState& library();

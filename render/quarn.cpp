@@ -36,6 +36,11 @@ void deinit() {
     state.write_stack.clear();
     release_opencl_platforms();
     Shading::deinit_builtin_programs();
+#ifdef IK_WEB
+    glDeleteVertexArrays(1, &state.stream_vertex_array);
+    glDeleteBuffers(1, &state.stream_buffer);
+    state.stream_vertex_array = state.stream_buffer = 0;
+#endif
 #ifndef IK_WEB
     if (state.freetype != nullptr) {
         FT_Done_FreeType(state.freetype);

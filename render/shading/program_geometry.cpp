@@ -5,6 +5,7 @@
 
 #include "math/assert_warn.h"
 #include "render/buffer_object.h"
+#include "render/library_state.h"
 #include "render/shading/program.h"
 #include "render/vertex.h"
 
@@ -63,6 +64,30 @@ void ShaderProgram::draw_vertices(const Vertex* vertices, int count, int vertice
             draw_vertices(triangles.data(), static_cast<int>(triangles.size()), 3, false);
         return;
     }
+#ifdef IK_WEB
+    LibraryState& state = library();
+    if (state.stream_vertex_array == 0) {
+        glGenVertexArrays(1, &state.stream_vertex_array);
+        glGenBuffers(1, &state.stream_buffer);
+    }
+    glBindVertexArray(state.stream_vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, state.stream_buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex)) * count, vertices,
+                 GL_STREAM_DRAW);
+    if (count > 0) {
+        const Vertex& first = vertices[0];
+        wire_vertex_layout(true, first.has_normal, first.has_texcoord, first.has_tangent,
+                           first.has_color);
+        glDrawArrays(mode == GL_QUAD_STRIP ? GL_TRIANGLE_STRIP : mode, 0, count);
+        // The next draw starts from no arrays, as a new vertex array would.
+        for (const AttributeLayout& attribute : vertex_layout) {
+            if (has_attribute(attribute.name) && locations[attribute.name] >= 0)
+                glDisableVertexAttribArray(static_cast<GLuint>(locations[attribute.name]));
+        }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+#else
     GLuint vao = 0;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
@@ -81,6 +106,7 @@ void ShaderProgram::draw_vertices(const Vertex* vertices, int count, int vertice
     }
     glBindVertexArray(0);
     glDeleteVertexArrays(1, &vao);
+#endif
 }
 
 }  // namespace Quarn::Shading
