@@ -322,6 +322,41 @@ TEST(WebDemo, RightDragOrbitsAndTheWheelZooms) {
     }
 }
 
+// Shift released while the page had lost the focus (the release went to
+// another window) is let go of with the focus: a plain drag afterwards keeps
+// the goal on the ground, as an orbit of the camera shows.
+TEST(WebDemo, KeysHeldWhenThePageLosesTheFocusAreLetGo) {
+    WebPage page;
+    Camera camera;
+    open_converged(page, camera);
+
+    page.key("ShiftLeft", true);
+    page.settle(0.1);
+    page.eval("window.dispatchEvent(new FocusEvent('blur'))");
+    page.settle(0.1);
+    page.eval("window.dispatchEvent(new FocusEvent('focus'))");
+
+    Pixel a = project(camera, -1, 0, 1.5);
+    int ax = rounded(a.x), ay = rounded(a.y);
+    page.move(ax, ay);
+    page.button("left", true);
+    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, ax, ay); }, 2.0))
+        << tip_on_goal(page.last, ax, ay).message();
+    page.button("left", false);
+    // The driver's own record of the key; the page let go of it already.
+    page.key("ShiftLeft", false);
+
+    // On the ground the goal stays at (-1, 0, 1.5) for any camera; lifted by
+    // a Shift still held it would sit elsewhere on the cursor's ray.
+    page.button("right", true);
+    glide(page, {double(ax), double(ay)}, {double(ax + 40), double(ay)}, 8);
+    page.button("right", false);
+    camera.azimuth += 40;
+    Pixel seen = project(camera, -1, 0, 1.5);
+    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, seen.x, seen.y); }, 2.0))
+        << tip_on_goal(page.last, seen.x, seen.y).message();
+}
+
 // S on a converged arm changes nothing; Escape ends the program, which tells
 // the page once it has shut down in order.
 TEST(WebDemo, SLeavesAConvergedArmAloneAndEscapeEndsTheProgram) {
