@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_queue.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "platform/web.h"
@@ -383,31 +384,7 @@ BrushHandle get_stock_object(int id) {
 
 bool peek_message(Message* message, WindowHandle filter, std::uint32_t first_message,
                   std::uint32_t last_message, std::uint32_t remove) {
-    auto& queue = state().queue;
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (filter != nullptr && it->window != filter)
-            continue;
-        if ((first_message != 0 || last_message != 0) &&
-            (it->message < first_message || it->message > last_message))
-            continue;
-        if (message != nullptr)
-            *message = *it;
-        if (remove & PM_REMOVE)
-            queue.erase(it);
-        return true;
-    }
-    return false;
-}
-
-// Key messages are already in their final form: there are no character messages.
-bool translate_message(const Message*) {
-    return false;
-}
-
-LResult dispatch_message(const Message* message) {
-    if (message == nullptr)
-        return 0;
-    return send_message(message->window, message->message, message->first, message->second);
+    return Queue::peek(state().queue, message, filter, first_message, last_message, remove);
 }
 
 namespace Testing {

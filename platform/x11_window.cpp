@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/message_queue.h"
 #include "platform/testing.h"
 #include "platform/x11_internal.h"
 
@@ -1175,32 +1176,7 @@ BrushHandle get_stock_object(int id) {
 bool peek_message(Message* message, WindowHandle filter, std::uint32_t first_message,
                   std::uint32_t last_message, std::uint32_t remove) {
     X11::drain_server_queue();
-    X11::State& s = state();
-    for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
-        if (filter != nullptr && it->window != filter)
-            continue;
-        if ((first_message != 0 || last_message != 0) &&
-            (it->message < first_message || it->message > last_message)) {
-            continue;
-        }
-        if (message != nullptr)
-            *message = *it;
-        if ((remove & PM_REMOVE) != 0)
-            s.queue.erase(it);
-        return true;
-    }
-    return false;
-}
-
-// Character messages are not produced; key messages carry virtual-key codes.
-bool translate_message(const Message*) {
-    return false;
-}
-
-LResult dispatch_message(const Message* message) {
-    if (message == nullptr)
-        return 0;
-    return send_message(message->window, message->message, message->first, message->second);
+    return Queue::peek(state().queue, message, filter, first_message, last_message, remove);
 }
 
 namespace Testing {

@@ -189,13 +189,6 @@ void glide(WebPage& page, Pixel from, Pixel to, int steps) {
     }
 }
 
-int count_of(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 TEST(WebDemo, PageHasItsTitleAndTheFirstFramesShowTheSceneWithTheTipOnTheStartGoal) {
     WebPage page;
     page.open();
@@ -357,9 +350,8 @@ TEST(WebDemo, KeysHeldWhenThePageLosesTheFocusAreLetGo) {
         << tip_on_goal(page.last, seen.x, seen.y).message();
 }
 
-// S on a converged arm changes nothing; Escape ends the program, which tells
-// the page once it has shut down in order.
-TEST(WebDemo, SLeavesAConvergedArmAloneAndEscapeEndsTheProgram) {
+// S on a converged arm changes nothing.
+TEST(WebDemo, SLeavesAConvergedArmAlone) {
     WebPage page;
     open_converged(page);
     page.settle(0.3);
@@ -375,17 +367,41 @@ TEST(WebDemo, SLeavesAConvergedArmAloneAndEscapeEndsTheProgram) {
         changed += before.pixels[i] != after.pixels[i] ? 1 : 0;
     EXPECT_EQ(changed, 0) << "pixels changed by S on a converged arm";
     EXPECT_EQ(page.eval("Module.ended === true"), "false");
+}
 
-    page.key("Escape", true);
-    page.key("Escape", false);
-    Clock::time_point begin = Clock::now();
-    std::string ended;
-    while ((ended = page.eval("Module.ended === true")) != "true" && seconds_since(begin) < 2)
-        sleep_for(0.05);
-    EXPECT_EQ(ended, "true") << "still running 2 s after Escape";
-    EXPECT_EQ(page.eval("Browser.mainLoop.func === null"), "true") << "the loop is cancelled";
-    const std::string logs = page.logs();
-    EXPECT_EQ(count_of(logs, "error"), 0) << logs;
+// Escape, and closing the page, end the program: the loop stops and the
+// desktop's shutdown runs, after which the page is told.
+TEST(WebDemo, EscapeAndClosingThePageEndTheProgramInOrder) {
+    struct Case {
+        const char* name;
+        void (*quit)(WebPage&);
+    };
+    const Case cases[] = {
+        {"Escape",
+         [](WebPage& p) {
+             p.key("Escape", true);
+             p.key("Escape", false);
+         }},
+        // What the browser sends as the tab closes or navigates away.
+        {"page closed",
+         [](WebPage& p) { p.eval("window.dispatchEvent(new Event('beforeunload'))"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebPage page;
+        page.open();
+        ASSERT_TRUE(page.wait_for([](const Image& i) { return count_hue(i, Hue::grey) > 0; }, 10));
+        EXPECT_EQ(page.eval("Module.ended === true"), "false");
+        c.quit(page);
+        Clock::time_point begin = Clock::now();
+        std::string ended;
+        while ((ended = page.eval("Module.ended === true")) != "true" && seconds_since(begin) < 2)
+            sleep_for(0.05);
+        EXPECT_EQ(ended, "true") << "still running 2 s after the request";
+        EXPECT_EQ(page.eval("Browser.mainLoop.func === null"), "true") << "the loop is cancelled";
+        const std::string logs = page.logs();
+        EXPECT_EQ(logs, "[]") << "nothing printed, no error";
+    }
 }
 
 }  // namespace
