@@ -21,6 +21,17 @@ void flush(ImmediateState& s) {
     assert_warn(program != nullptr, "Cannot draw a face without a current program!");
     if (program == nullptr)
         return;
+#ifdef IK_WEB
+    if (s.face_size == 4) {
+        s.pending.insert(s.pending.end(),
+                         {s.face[0], s.face[1], s.face[2], s.face[0], s.face[2], s.face[3]});
+        s.pending_face_size = 3;
+    } else {
+        s.pending.insert(s.pending.end(), s.face, s.face + s.face_size);
+        s.pending_face_size = s.face_size;
+    }
+    return;
+#endif
     if (s.face_size == 4) {
         const Vertex first[3] = {s.face[0], s.face[1], s.face[2]};
         const Vertex second[3] = {s.face[0], s.face[2], s.face[3]};
@@ -105,6 +116,24 @@ void end() {
     ImmediateState& s = immediate();
     assert_warn(s.face_size != -1, state_message);
     s.face_size = -1;
+#ifdef IK_WEB
+    draw_pending_faces();
+#endif
 }
+
+#ifdef IK_WEB
+void draw_pending_faces() {
+    ImmediateState& s = immediate();
+    if (s.pending.empty())
+        return;
+    // Faces are pending only while the program they were made under is current.
+    Shading::ShaderProgram* program = Shading::current_program();
+    if (program != nullptr) {
+        program->draw_vertices(s.pending.data(), static_cast<int>(s.pending.size()),
+                               s.pending_face_size, false);
+    }
+    s.pending.clear();
+}
+#endif
 
 }  // namespace Quarn

@@ -16,4 +16,12 @@ void vertex(const Vec3f& xyz);
 // Closes the group; the vertices of an incomplete face are dropped.
 void end();
 
+#ifdef IK_WEB
+// NOTE: WebGL 2 on a software rasterizer pays for every draw call, and a
+// gizmo arc is 30 faces. The web build draws the finished faces of a group
+// together: at end(), and before the current program or any of its uniforms
+// changes. Faces stay separate primitives, so the picture is the same.
+void draw_pending_faces();
+#endif
+
 }  // namespace Quarn

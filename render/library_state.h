@@ -31,6 +31,12 @@ struct ImmediateState {
     Vec4f texcoord{0.0f, 0.0f, 0.0f, 1.0f};
     Vec4f tangent{0.0f, 0.0f, 0.0f, 0.0f};
     Vec4f color{1.0f, 1.0f, 1.0f, 1.0f};
+#ifdef IK_WEB
+    // Finished faces not yet drawn, as separate faces of `pending_face_size`
+    // vertices (quads already split into triangles).
+    std::vector<Vertex> pending;
+    int pending_face_size = 0;
+#endif
 };
 
 // Everything the library keeps process-wide. Quarn::init fills it and Quarn::deinit empties it;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "math/assert_warn.h"
+#include "render/immediate.h"
 #include "render/library_state.h"
 
 namespace Quarn::Shading {
@@ -173,6 +174,10 @@ void ShaderProgram::pass_uniform(const std::string& name, const Matrix<float, 3,
     if (location == -1)
         return;
     assert_warn(library().current_program == this, "Program must be current to pass uniform!");
+#ifdef IK_WEB
+    // Faces made under the old value are drawn with it.
+    draw_pending_faces();
+#endif
     const float* data = transpose ? m.data() : gl_order(m.data(), 9);
     glUniformMatrix3fv(location, 1, GL_FALSE, data);
 }
@@ -182,6 +187,10 @@ void ShaderProgram::pass_uniform(const std::string& name, const Mat4f& m, bool t
     if (location == -1)
         return;
     assert_warn(library().current_program == this, "Program must be current to pass uniform!");
+#ifdef IK_WEB
+    // Faces made under the old value are drawn with it.
+    draw_pending_faces();
+#endif
     const float* data = transpose ? m.data() : gl_order(m.data(), 16);
     glUniformMatrix4fv(location, 1, GL_FALSE, data);
 }
@@ -237,6 +246,9 @@ void use_program(ShaderProgram* program) {
     LibraryState& state = library();
     if (program == state.current_program)
         return;
+#ifdef IK_WEB
+    draw_pending_faces();
+#endif
     state.current_program = program;
     if (program != nullptr) {
         assert_warn(program->compiled, "Cannot use program; program is not compiled!");
