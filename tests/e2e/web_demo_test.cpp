@@ -104,6 +104,11 @@ public:
                 std::to_string(y_));
     }
     std::string eval(const std::string& expression) { return command("eval " + expression); }
+    // The page's size in CSS pixels and the device pixels per CSS pixel.
+    void viewport(int width, int height, double ratio) {
+        command("viewport " + std::to_string(width) + " " + std::to_string(height) + " " +
+                std::to_string(ratio));
+    }
     // Everything the page wrote to its console since the last call, as JSON.
     std::string logs() { return command("logs"); }
 
@@ -312,6 +317,40 @@ TEST(WebDemo, RightDragOrbitsAndTheWheelZooms) {
             page.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
             << tip_on_goal(page.last, goal.x, goal.y).message();
         expect_grid_seen_by(page.last, camera);
+    }
+}
+
+// The canvas follows the page: its drawing buffer is the CSS size times the
+// device pixel ratio, the scene is drawn for that size, and the mouse is
+// mapped from CSS pixels to the drawing buffer's.
+TEST(WebDemo, ResizesAndPixelRatiosReachTheSceneAndTheMouse) {
+    WebPage page;
+    open_converged(page);
+    const struct {
+        int width, height;
+        double ratio;
+    } cases[] = {{800, 600, 1.0}, {640, 400, 2.0}, {1024, 768, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                     std::to_string(c.ratio));
+        page.viewport(c.width, c.height, c.ratio);
+        Camera camera;
+        camera.width = static_cast<int>(c.width * c.ratio);
+        camera.height = static_cast<int>(c.height * c.ratio);
+        page.settle(0.3);
+        EXPECT_EQ(page.eval("[Module.canvas.width, Module.canvas.height]"),
+                  "[" + std::to_string(camera.width) + "," + std::to_string(camera.height) + "]");
+        // The goal goes back to (1, 0, 1) at each size, dragged there in CSS pixels.
+        Pixel goal = project(camera, 1, 0, 1);
+        Pixel aside = project(camera, -1, 0, 1.5);
+        for (Pixel to : {aside, goal}) {
+            page.move(rounded(to.x / c.ratio), rounded(to.y / c.ratio));
+            page.button("left", true);
+            EXPECT_TRUE(
+                page.wait_for([&](const Image& i) { return tip_on_goal(i, to.x, to.y); }, 4.0))
+                << tip_on_goal(page.last, to.x, to.y).message();
+            page.button("left", false);
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 //   keydown CODE / keyup CODE   a key by its KeyboardEvent.code ("KeyS")
 //   shot PATH               the page as a binary PPM (P6) at PATH
 //   eval EXPRESSION         the expression's value in the page, as JSON
+//   viewport W H RATIO      the page becomes W x H CSS pixels at RATIO device
+//                           pixels each (1024 768 1 at start)
 //   quit
 // Run with --experimental-websocket (Node 20). Nothing is downloaded: the
 // browser is the system's.
@@ -253,6 +255,11 @@ async function main() {
       const { w, h, rgb } = decodePng(Buffer.from(r.data, "base64"));
       fs.writeFileSync(file, Buffer.concat([Buffer.from(`P6\n${w} ${h}\n255\n`), rgb]));
       return `${w} ${h}`;
+    },
+    async viewport(w, h, ratio) {
+      await session.send("Emulation.setDeviceMetricsOverride",
+        { width: Number(w), height: Number(h), deviceScaleFactor: Number(ratio), mobile: false });
+      return "";
     },
     async eval(...words) { return JSON.stringify(await evaluate(words.join(" "))); },
     async logs() { return JSON.stringify(logs.splice(0)); },
