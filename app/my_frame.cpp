@@ -7,6 +7,7 @@
 
 #include "app/arm.h"
 #include "app/pick.h"
+#include "app/screen_quad.h"
 #include "render/immediate.h"
 #include "render/objects.h"
 #include "render/projection.h"
@@ -218,11 +219,27 @@ void MyFrame::draw() {
     program_lines->set_model_matrix(identity4());
     grid->draw(1, false);
 
+#ifdef IK_WEB
+    // WebGL draws every line 1 pixel wide: the bones go as quads 3 pixels
+    // wide that face the screen.
+    program_lines->set_model_matrix(identity4());
+    Quarn::color(0, 1, 1, 1);
+    const Vec4i& target = Quarn::Matrices::current_viewport();
+    Quarn::begin(4, false);
+    for (const Sinew::Node* node : arm->nodes) {
+        Vec3f a, b;
+        node->bone_ends(Sinew::Values::shown, &a, &b);
+        for (const Vec4f& corner : screen_quad(p * v, a, b, 3.0f, target[2], target[3]))
+            Quarn::vertex(corner[0], corner[1], corner[2], corner[3]);
+    }
+    Quarn::end();
+#else
     glLineWidth(3);
     program_lines->set_model_matrix(identity4());
     Quarn::color(0, 1, 1, 1);
     arm->draw_bones(program_lines);
     glLineWidth(1);
+#endif
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);

@@ -33,6 +33,12 @@ Mat4f Node::out_attach_world(Values values) const {
     return world_transform(values) * out_attach;
 }
 
+void Node::bone_ends(Values values, Vec3f* a, Vec3f* b) const {
+    const Mat4f w = world_transform(values);
+    *a = Vec3f(w * in_attach * Vec4f(0, 0, 0, 1));
+    *b = Vec3f(w * out_attach * Vec4f(0, 0, 0, 1));
+}
+
 Effector::Effector(Node* node, Vec3f offset)
     : node(node), offset(offset), goal(std::numeric_limits<float>::infinity(), 0, 0) {}
 

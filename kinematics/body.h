@@ -30,6 +30,8 @@ public:
     Mat4f world_transform(Values values) const;
     Mat4f out_attach_world(Values values) const;
 
+    // The ends of the node's bone in the world, at in_attach and out_attach.
+    void bone_ends(Values values, Vec3f* a, Vec3f* b) const;
     // A line from in_attach to out_attach in the current colour; the caller sets the model matrix.
     void draw_bone(Quarn::Shading::ShaderProgram* program) const;
     // A white point at the node's origin, then its effectors.

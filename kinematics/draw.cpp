@@ -71,9 +71,8 @@ void JointBase::draw_gizmo(Quarn::Shading::ShaderProgram* program) const {
 }
 
 void Node::draw_bone(Quarn::Shading::ShaderProgram*) const {
-    const Mat4f w = world_transform(Values::shown);
-    const Vec3f a(w * in_attach * Vec4f(0, 0, 0, 1));
-    const Vec3f b(w * out_attach * Vec4f(0, 0, 0, 1));
+    Vec3f a, b;
+    bone_ends(Values::shown, &a, &b);
     Quarn::begin(2, false);
     Quarn::vertex(a);
     Quarn::vertex(b);

@@ -203,8 +203,8 @@ TEST(WebDemo, PageHasItsTitleAndTheFirstFramesShowTheSceneWithTheTipOnTheStartGo
     ASSERT_TRUE(page.wait_for([](const Image& i) { return count_hue(i, Hue::grey) > 0; }, 10));
     const Image& first = page.last;
     EXPECT_GT(count_hue(first, Hue::grey), 1000) << "grid";
-    // WebGL draws every line 1 pixel wide, the bones too (3 on the desktop).
-    EXPECT_GT(count_hue(first, Hue::cyan), 60) << "bones";
+    // 3 pixels wide as on the desktop, though WebGL draws lines 1 pixel wide.
+    EXPECT_GT(count_hue(first, Hue::cyan), 300) << "bones";
     EXPECT_GT(solid_blob(first, Hue::red).count, 4 * kMinDiscPixels) << "joint points";
     EXPECT_GT(solid_blob(first, Hue::white).count, 4 * kMinDiscPixels) << "node markers";
     EXPECT_GT(solid_blob(first, Hue::yellow).count + solid_blob(first, Hue::orange).count,
