@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "app/arm.h"
 #include "app/pick.h"
@@ -217,7 +219,29 @@ void MyFrame::draw() {
     program_lines->set_projection_matrix(p);
     program_lines->set_view_matrix(v);
     program_lines->set_model_matrix(identity4());
+#ifdef IK_WEB
+    // NOTE: Chromium's WebGL on Vulkan (SwiftShader here) drops the whole of a
+    // line that has an end behind the eye. The grid goes cut at the near plane
+    // first, keeping the part that GL's clipping keeps.
+    Quarn::begin(2, false);
+    const std::vector<std::uint32_t>& ends = grid->meshes.at("[RawMesh]")->indices;
+    for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
+        const Quarn::Vertex& from = grid->vertices[ends[i]];
+        const Quarn::Vertex& to = grid->vertices[ends[i + 1]];
+        Vec3f a(from.position[0], from.position[1], from.position[2]);
+        Vec3f b(to.position[0], to.position[1], to.position[2]);
+        // A hair beyond the near plane, so that rounding keeps the cut end in view.
+        if (!clip_to_near(v, 0.1f * 1.001f, &a, &b))
+            continue;
+        Quarn::color(from.color[0], from.color[1], from.color[2], from.color[3]);
+        Quarn::vertex(a);
+        Quarn::color(to.color[0], to.color[1], to.color[2], to.color[3]);
+        Quarn::vertex(b);
+    }
+    Quarn::end();
+#else
     grid->draw(1, false);
+#endif
 
 #ifdef IK_WEB
     // WebGL draws every line 1 pixel wide: the bones go as quads 3 pixels

@@ -2,6 +2,18 @@
 
 #include <cmath>
 
+bool clip_to_near(const Mat4f& view, float near, Vec3f* a, Vec3f* b) {
+    auto ahead = [&](const Vec3f& p) { return -(view * Vec4f(p[0], p[1], p[2], 1.0f))[2] - near; };
+    const float da = ahead(*a), db = ahead(*b);
+    if (!(da >= 0.0f || db >= 0.0f))
+        return false;
+    if (da < 0.0f)
+        *a = *a + (da / (da - db)) * (*b - *a);
+    else if (db < 0.0f)
+        *b = *b + (db / (db - da)) * (*a - *b);
+    return true;
+}
+
 std::array<Vec4f, 4> screen_quad(const Mat4f& projection_view, const Vec3f& a, const Vec3f& b,
                                  float width, int viewport_width, int viewport_height) {
     const Vec4f ca = projection_view * Vec4f(a[0], a[1], a[2], 1.0f);

@@ -4,6 +4,11 @@
 
 #include "math/matrix.h"
 
+// Keeps the part of the segment from *a to *b that lies at least `near` in
+// front of the eye of `view` (eye-space z at most -near); false when no part
+// does.
+bool clip_to_near(const Mat4f& view, float near, Vec3f* a, Vec3f* b);
+
 // The corners (a+, b+, b-, a-) of a quad that covers the segment from a to b
 // as a line `width` pixels wide would, in homogeneous world coordinates:
 // drawn through `projection_view` into a viewport of the given size, they

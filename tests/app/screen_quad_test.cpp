@@ -74,4 +74,34 @@ TEST(ScreenQuad, SegmentSeenEndOnIsWidenedSideways) {
     EXPECT_NEAR(left[0] - right[0], 0.0f, 1e-2f);
 }
 
+TEST(ClipToNear, KeepsThePartAtLeastTheNearDistanceInFront) {
+    // The eye at the origin looking down -z.
+    const Mat4f view = identity4();
+    const float near = 0.1f;
+    const struct {
+        const char* name;
+        Vec3f a, b;
+        bool kept;
+        Vec3f clipped_a, clipped_b;
+    } cases[] = {
+        {"wholly in front", Vec3f(0, 0, -1), Vec3f(1, 0, -5), true, Vec3f(0, 0, -1),
+         Vec3f(1, 0, -5)},
+        {"first end behind", Vec3f(0, -1, 4.9f), Vec3f(0, -1, -5.1f), true, Vec3f(0, -1, -0.1f),
+         Vec3f(0, -1, -5.1f)},
+        {"second end behind", Vec3f(2, 0, -1.1f), Vec3f(0, 0, 0.9f), true, Vec3f(2, 0, -1.1f),
+         Vec3f(1, 0, -0.1f)},
+        {"wholly behind", Vec3f(0, 0, 1), Vec3f(3, 0, -0.05f), false, Vec3f(0, 0, 1),
+         Vec3f(3, 0, -0.05f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vec3f a = c.a, b = c.b;
+        ASSERT_EQ(clip_to_near(view, near, &a, &b), c.kept);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(a[i], c.clipped_a[i], 1e-5f) << "a " << i;
+            EXPECT_NEAR(b[i], c.clipped_b[i], 1e-5f) << "b " << i;
+        }
+    }
+}
+
 }  // namespace

@@ -214,6 +214,12 @@ TEST(WebDemo, PageHasItsTitleAndTheFirstFramesShowTheSceneWithTheTipOnTheStartGo
     EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 5))
         << tip_on_goal(page.last, goal.x, goal.y).message();
     expect_grid_seen_by(page.last, Camera());
+    // Grid lines that pass behind the camera show their part in front of it.
+    for (const Pixel at : {project(Camera(), 1.2, 0, 0), project(Camera(), 1.5, 0, -1),
+                           project(Camera(), -3.5, 0, 1)}) {
+        EXPECT_TRUE(hue_near(page.last, Hue::grey, at.x, at.y, 2))
+            << describe_near(page.last, at.x, at.y, 2);
+    }
     EXPECT_EQ(page.logs(), "[]") << "nothing is printed, no GL error is raised";
 }
 

@@ -204,7 +204,10 @@ async function main() {
   let modifiers = 0;
   const evaluate = async (expression) => {
     const r = await session.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
-    if (r.exceptionDetails) throw new Error(r.exceptionDetails.text);
+    if (r.exceptionDetails) {
+      const e = r.exceptionDetails;
+      throw new Error((e.exception && e.exception.description) || e.text);
+    }
     return r.result.value;
   };
   const mouse = (type, x, y, extra = {}) => session.send("Input.dispatchMouseEvent",
