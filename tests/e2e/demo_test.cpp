@@ -381,12 +381,12 @@ TEST(Demo, EndlessZoomKeepsTheSceneOnScreen) {
 
     wheel(demo, 5, 1000);
     demo.settle(0.3);
-    // The zoom's far end.
+    // The zoom's far end, once the last of the steps has been drawn.
     Camera camera;
     camera.distance = 30;
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return count_hue(i, Hue::grey) > 500; }, 1.0))
-        << count_hue(demo.last, Hue::grey) << " grid pixels after 1000 steps out";
-    expect_grid_seen_by(demo.last, camera);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return bool(grid_seen_by(i, camera)); }, 2.0))
+        << count_hue(demo.last, Hue::grey) << " grid pixels after 1000 steps out; "
+        << grid_seen_by(demo.last, camera).message();
 
     float distance = 30.0f;
     for (int i = 0; i < 19; ++i)

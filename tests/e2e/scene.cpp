@@ -53,16 +53,27 @@ std::string where(const Blob& b) {
     return text.str();
 }
 
-void expect_grid_seen_by(const Image& image, const Camera& camera) {
+::testing::AssertionResult grid_seen_by(const Image& image, const Camera& camera) {
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    bool seen = true;
     for (const auto& p : kGridPoints) {
         Pixel at = project(camera, p[0], p[1], p[2]);
-        if (!image.inside(static_cast<int>(at.x), static_cast<int>(at.y)))
+        if (!image.inside(static_cast<int>(at.x), static_cast<int>(at.y)) ||
+            hue_near(image, Hue::grey, at.x, at.y, 2)) {
             continue;
-        EXPECT_TRUE(hue_near(image, Hue::grey, at.x, at.y, 2))
-            << "grid point (" << p[0] << ", " << p[2] << ") at az " << camera.azimuth << " el "
-            << camera.elevation << " d " << camera.distance << ": "
-            << describe_near(image, at.x, at.y, 2);
+        }
+        if (seen)
+            result = ::testing::AssertionFailure();
+        seen = false;
+        result << "grid point (" << p[0] << ", " << p[2] << ") at az " << camera.azimuth << " el "
+               << camera.elevation << " d " << camera.distance << ": "
+               << describe_near(image, at.x, at.y, 2);
     }
+    return result;
+}
+
+void expect_grid_seen_by(const Image& image, const Camera& camera) {
+    EXPECT_TRUE(grid_seen_by(image, camera));
 }
 
 void sleep_for(double seconds) {

@@ -104,6 +104,7 @@ bool orange_line_near(const Image& image, double x, double y, int radius);
 
 // Points of the ground grid, away from the arm, show grey where the camera
 // puts them.
+::testing::AssertionResult grid_seen_by(const Image& image, const Camera& camera);
 void expect_grid_seen_by(const Image& image, const Camera& camera);
 
 }  // namespace e2e
