@@ -32,7 +32,7 @@ namespace {
 constexpr int key_escape = 27;
 constexpr int key_shift = 16;
 constexpr int key_s = 83;
-// Asked of the scene's target; the driver may keep fewer.
+// Asked of the scene's target; the driver or the memory budget may keep fewer.
 constexpr int scene_samples = 32;
 #ifdef IK_WEB
 // WebGL 2 sends fragment output 0 only to colour attachment 0.
@@ -80,16 +80,24 @@ TargetLimits query_target_limits() {
     return limits;
 }
 
-Vec2i target_size(int width, int height, const TargetLimits& limits) {
+TargetChoice choose_target(int width, int height, const TargetLimits& limits) {
     const double w = std::max(width, 1), h = std::max(height, 1);
     double scale = std::min({1.0, limits.max_width / w, limits.max_height / h});
-    const double samples = w * h * std::max(limits.samples, 1);
-    if (samples > static_cast<double>(target_sample_budget))
-        scale = std::min(scale, std::sqrt(static_cast<double>(target_sample_budget) / samples));
+    const double pixels = std::floor(w * scale) * std::floor(h * scale);
+    const double budget = static_cast<double>(target_sample_budget);
+    int samples = std::max(limits.samples, 1);
+    while (samples > 1 && pixels * samples > budget) {
+        int lower = 1;
+        while (lower * 2 < samples)
+            lower *= 2;
+        samples = lower;
+    }
+    if (pixels * samples > budget)
+        scale = std::min(scale, std::sqrt(budget / (w * h)));
     auto side = [scale](double length, int most) {
         return std::clamp(static_cast<int>(std::floor(length * scale)), 1, std::max(most, 1));
     };
-    return Vec2i(side(w, limits.max_width), side(h, limits.max_height));
+    return {Vec2i(side(w, limits.max_width), side(h, limits.max_height)), samples};
 }
 
 MyFrame::MyFrame()
@@ -176,8 +184,8 @@ void MyFrame::rebuild_fbo() {
         return;
     delete fbo;
     // Beyond the driver's limits the target would be incomplete and the picture blank.
-    fbo = new Quarn::FBO::FBO2D(target_size(window_width, window_height, query_target_limits()),
-                                scene_samples);
+    const TargetChoice target = choose_target(window_width, window_height, query_target_limits());
+    fbo = new Quarn::FBO::FBO2D(target.size, target.samples);
     fbo->attach_color(8, scene_color_index);
     fbo->attach_depth(32);
 }
@@ -292,10 +300,15 @@ void MyFrame::draw() {
 // window's back buffer over the current viewport.
 void MyFrame::present() {
     Quarn::FBO::bind_write(nullptr);
-    fbo->resolve(scene_color_index);
     // Read from the companion just resolved: reading the multisampled target
-    // itself would make the copy a second, identical resolve.
-    Quarn::FBO::bind_read(fbo->resolve_target.get(), scene_color_index);
+    // itself would make the copy a second, identical resolve. A one-sample
+    // target has no companion and is read directly.
+    Quarn::FBO::FBOBase* source = fbo;
+    if (fbo->resolve_target) {
+        fbo->resolve(scene_color_index);
+        source = fbo->resolve_target.get();
+    }
+    Quarn::FBO::bind_read(source, scene_color_index);
     const Vec4i& to = Quarn::Matrices::current_viewport();
     if (fbo->size[0] == to[2] && fbo->size[1] == to[3]) {
         Quarn::FBO::copy_bound(GL_COLOR_BUFFER_BIT, Quarn::FBO::CopyFilter::nearest);

@@ -21,13 +21,14 @@ extern int window_height;
 extern Matrix<float, 2, 1> camera_angles;
 extern float camera_distance;
 
-// The wheel zooms within these distances from the origin. Closer, the scene
-// would sink behind the near plane (0.1) and the distance would underflow to
-// nothing; farther, the 10 x 10 grid shrinks to a few pixels and the distance
-// would overflow to infinity. Either way no number of steps back would restore
-// the view.
-constexpr float camera_distance_min = 0.2f;
-constexpr float camera_distance_max = 30.0f;
+// The wheel zooms within these distances from the origin, the point the
+// camera looks at: just beyond the near plane (0.1), and short of the far
+// plane (100) by the grid's half-diagonal, so the whole grid stays in front
+// of it. Unbounded, about a thousand steps in underflow the distance to
+// nothing and about eight hundred out overflow it to infinity, and no number
+// of steps back restores the view.
+constexpr float camera_distance_min = 0.11f;
+constexpr float camera_distance_max = 90.0f;
 
 // What the driver allows for the scene's off-screen target: its largest width
 // and height (renderbuffer, framebuffer and viewport limits together), and the
@@ -43,15 +44,23 @@ TargetLimits query_target_limits();
 
 // Samples of colour and depth the multisampled target may hold in all: at 4
 // bytes each for colour and depth, 512 MiB. It keeps a full-HD window at 32
-// samples, or 4096 x 4096 at 4, at full size; a larger window costs seconds a
-// frame and gigabytes for detail it cannot show better than a stretched copy.
+// samples, or 4096 x 4096 at 4; a larger target costs seconds a frame and
+// gigabytes for detail the window cannot show.
 constexpr long long target_sample_budget = 1LL << 26;
 
-// The target's size for a window: the window's own size where the limits and
-// the budget allow it, otherwise scaled down by one factor so that pixels
-// stay square; never below 1 x 1.
-Vec2i target_size(int width, int height, const TargetLimits& limits);
+// The scene target for a window: its size and samples per pixel.
+struct TargetChoice {
+    Vec2i size;
+    int samples;
+};
 
+// Where the window's size at the driver's samples exceeds the budget, the
+// samples halve first (32, 16, 8, 4, 2, 1), since fewer samples only soften
+// edges while a smaller target blurs the whole picture when stretched. Only
+// when one sample is still too many, or the window exceeds the driver's
+// largest target, does the size shrink, by one factor so that pixels stay
+// square; never below 1 x 1.
+TargetChoice choose_target(int width, int height, const TargetLimits& limits);
 // The demo's window: the grid, the arm and its goal, drawn into a multisampled
 // off-screen target and copied to the window; the mouse orbits, zooms and
 // drags the goal.

@@ -43,6 +43,10 @@ struct ShowCall {
 // The show and animate calls made since the last take, oldest first.
 std::vector<ShowCall> take_show_calls();
 
+// The messages handed to the default window procedure since the last take,
+// oldest first.
+std::vector<std::uint32_t> take_default_messages();
+
 struct Geometry {
     int x;
     int y;

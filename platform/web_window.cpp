@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/message_queue.h"
@@ -34,6 +35,7 @@ struct State {
     std::map<WindowHandle, WindowState> windows;
     std::deque<Message> queue;
     std::vector<Testing::ShowCall> show_calls;
+    std::vector<std::uint32_t> default_messages;
     // The window that the canvas shows and that gets the input, if any.
     WindowHandle shown = nullptr;
     std::uintptr_t next_token = 1;
@@ -315,6 +317,7 @@ int release_dc(WindowHandle window, DeviceContextHandle dc) {
 }
 
 LResult def_window_proc(WindowHandle window, std::uint32_t message, WParam, LParam) {
+    state().default_messages.push_back(message);
     if (message == WM_CLOSE)
         destroy_window(window);
     return 0;
@@ -388,6 +391,10 @@ bool peek_message(Message* message, WindowHandle filter, std::uint32_t first_mes
 }
 
 namespace Testing {
+
+std::vector<std::uint32_t> take_default_messages() {
+    return std::exchange(state().default_messages, {});
+}
 
 std::vector<ShowCall> take_show_calls() {
     std::vector<ShowCall> calls;

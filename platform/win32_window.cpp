@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32_internal.h"
@@ -26,6 +27,7 @@ struct State {
     std::map<std::u16string, WindowProcedure> classes;
     std::map<HWND, WindowProcedure> windows;
     std::vector<Testing::ShowCall> show_calls;
+    std::vector<std::uint32_t> default_messages;
 };
 
 State& state() {
@@ -156,6 +158,7 @@ int release_dc(WindowHandle window, DeviceContextHandle dc) {
 }
 
 LResult def_window_proc(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
+    Win32::state().default_messages.push_back(message);
     return DefWindowProcW(Win32::native(window), message, first, second);
 }
 
@@ -230,6 +233,10 @@ LResult dispatch_message(const Message* message) {
 }
 
 namespace Testing {
+
+std::vector<std::uint32_t> take_default_messages() {
+    return std::exchange(Win32::state().default_messages, {});
+}
 
 std::vector<ShowCall> take_show_calls() {
     std::vector<ShowCall> calls;

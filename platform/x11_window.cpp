@@ -39,6 +39,7 @@ struct State {
     std::map<DeviceContextHandle, NativeWindowRecord*> by_dc;
     std::deque<Message> queue;
     std::vector<Testing::ShowCall> show_calls;
+    std::vector<std::uint32_t> default_messages;
     std::uintptr_t next_token = 1;
     std::uint16_t next_atom = 0xC000;
     int error_count = 0;
@@ -1036,6 +1037,7 @@ int release_dc(WindowHandle window, DeviceContextHandle dc) {
 }
 
 LResult def_window_proc(WindowHandle window, std::uint32_t message, WParam, LParam) {
+    state().default_messages.push_back(message);
     // A close request destroys the window unless the procedure handles it.
     if (message == WM_CLOSE)
         destroy_window(window);
@@ -1180,6 +1182,10 @@ bool peek_message(Message* message, WindowHandle filter, std::uint32_t first_mes
 }
 
 namespace Testing {
+
+std::vector<std::uint32_t> take_default_messages() {
+    return std::exchange(state().default_messages, {});
+}
 
 std::vector<ShowCall> take_show_calls() {
     std::vector<ShowCall> calls;

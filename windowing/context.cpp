@@ -155,19 +155,18 @@ Context::~Context() {
 
 bool Context::check_pixel_format() {
     Platform::DeviceContextHandle dc = bootstrap_window->device_context;
-    Platform::PixelFormatDescriptor descriptor = {};
-    const int count = Platform::describe_pixel_format(dc, 1, sizeof descriptor, nullptr);
+    const int count =
+        Platform::describe_pixel_format(dc, 1, sizeof(Platform::PixelFormatDescriptor), nullptr);
     if (count == 0) {
         failure = "the display offers no OpenGL pixel formats";
         return false;
     }
-    const int format = Platform::get_pixel_format(dc);
-    if (format == 0 ||
-        Platform::describe_pixel_format(dc, format, sizeof descriptor, &descriptor) == 0 ||
-        !Frame::acceptable_pixel_format(descriptor)) {
+    // A format short of the preferred bits still serves: the scene draws into
+    // a target of its own, and a format the driver cannot use for a 4.0 core
+    // context fails the context checks that follow.
+    if (Platform::get_pixel_format(dc) == 0) {
         failure = "none of the display's " + std::to_string(count) +
-                  " OpenGL pixel formats is double-buffered RGBA with 8 bits per channel, 24 or "
-                  "32 depth bits and 8 stencil bits";
+                  " OpenGL pixel formats can be set on a window";
         return false;
     }
     return true;

@@ -56,8 +56,8 @@ public:
 private:
     // False when GLEW could not load the entry points; `failure` then says so.
     bool load_entry_points();
-    // Fills `failure` when the bootstrap window got no pixel format fit for
-    // the context.
+    // Fills `failure` when the display has no pixel formats or the bootstrap
+    // window could not take the one chosen for it.
     bool check_pixel_format();
 };
 

@@ -301,11 +301,23 @@ Image read_image(Display* display, Window from, int width, int height) {
     image.width = width;
     image.height = height;
     image.pixels.resize(static_cast<std::size_t>(width) * height);
+    // Each channel widened to 8 bits from wherever the visual keeps it, so
+    // that a 16-bit screen reads as the same colours as a 24-bit one.
+    auto channel = [](unsigned long pixel, unsigned long mask) -> std::uint32_t {
+        if (mask == 0)
+            return 0;
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0)
+            ++shift;
+        const unsigned long most = mask >> shift;
+        return static_cast<std::uint32_t>((((pixel & mask) >> shift) * 255 + most / 2) / most);
+    };
     for (int row = 0; row < height; ++row) {
         for (int col = 0; col < width; ++col) {
             unsigned long p = XGetPixel(xi, col, row);
             image.pixels[static_cast<std::size_t>(row) * width + col] =
-                static_cast<std::uint32_t>(p & 0xFFFFFF);
+                channel(p, xi->red_mask) << 16 | channel(p, xi->green_mask) << 8 |
+                channel(p, xi->blue_mask);
         }
     }
     XDestroyImage(xi);

@@ -125,6 +125,39 @@ TEST(Demo, WithoutUsableOpenGLItSaysWhatIsMissingOnOneLineAndFails) {
     }
 }
 
+// A screen whose formats lack 8 bits per channel, alpha and stencil still
+// runs the demo: the scene draws into a target of its own and only its copy
+// goes to the coarser window.
+TEST(Demo, OnAScreenWithoutEightBitChannelsItStillDrawsTheScene) {
+    if (runs_another_build())
+        GTEST_SKIP() << "the demo runs through IK_DEMO_COMMAND, which owns the display";
+    if (std::getenv("IK_EXPECT_WINDOW_MANAGER") != nullptr)
+        GTEST_SKIP() << "the test's own 16-bit server runs no window manager";
+    // Without Composite's 32-bit visual, every format has 5 or 6 bits a channel.
+    XServer sixteen_bit({"-extension", "Composite", "-screen", "0", "1600x1200x16"});
+    ASSERT_FALSE(sixteen_bit.name.empty()) << "Xvfb with a 16-bit screen did not start";
+    const char* was = std::getenv("DISPLAY");
+    const std::string previous = was != nullptr ? was : "";
+    setenv("DISPLAY", sixteen_bit.name.c_str(), 1);
+    {
+        Demo demo;
+        demo.start();
+        Camera camera;
+        Pixel goal = project(camera, 1, 0, 1);
+        EXPECT_TRUE(demo.wait_for(
+            [&](const Image& i) {
+                return count_hue(i, Hue::grey) > 2000 && count_hue(i, Hue::cyan) > 300 &&
+                       tip_on_goal(i, goal.x, goal.y);
+            },
+            10))
+            << count_hue(demo.last, Hue::grey) << " grid and " << count_hue(demo.last, Hue::cyan)
+            << " bone pixels; " << tip_on_goal(demo.last, goal.x, goal.y).message();
+        quit_with_escape(demo);
+        EXPECT_EQ(demo.read_stderr(), "");
+    }
+    setenv("DISPLAY", previous.c_str(), 1);
+}
+
 TEST(Demo, WindowHasItsTitleSizeAndPlace) {
     Demo demo;
     demo.start();
@@ -383,19 +416,18 @@ TEST(Demo, EndlessZoomKeepsTheSceneOnScreen) {
     demo.settle(0.3);
     // The zoom's far end, once the last of the steps has been drawn.
     Camera camera;
-    camera.distance = 30;
+    camera.distance = 90;
     EXPECT_TRUE(demo.wait_for([&](const Image& i) { return bool(grid_seen_by(i, camera)); }, 2.0))
         << count_hue(demo.last, Hue::grey) << " grid pixels after 1000 steps out; "
         << grid_seen_by(demo.last, camera).message();
 
-    float distance = 30.0f;
-    for (int i = 0; i < 19; ++i)
-        distance *= 0.9f;
-    wheel(demo, 4, 19);
+    // 90 * 0.9^29, back near the start distance of 4.
+    const float distance = 4.2391f;
+    wheel(demo, 4, 29);
     camera.distance = distance;
     Pixel goal = project(camera, 1, 0, 1);
     EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 1.0))
-        << "19 steps in from the far end, at " << distance << ": "
+        << "29 steps in from the far end, at " << distance << ": "
         << tip_on_goal(demo.last, goal.x, goal.y).message();
     quit_with_escape(demo);
 }

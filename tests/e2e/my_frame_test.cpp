@@ -194,17 +194,19 @@ TEST_F(MyFrameTest, ZoomStaysWithinItsRangeAndOneStepBackAlwaysMoves) {
         float after_back;
     };
     const Case cases[] = {
-        {"wheeling in", 1, camera_distance_min, -1, camera_distance_min * 1.1111112f},
-        {"wheeling out", -1, camera_distance_max, 1, camera_distance_max * 0.9f},
+        // Just beyond the near plane at 0.1, and one step back from there.
+        {"wheeling in", 1, 0.11f, -1, 0.12222222f},
+        // The grid's far corner (90 + 5 * sqrt 2) stays short of the far plane at 100.
+        {"wheeling out", -1, 90.0f, 1, 81.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         for (int i = 0; i < 2000; ++i)
             send(Platform::WM_MOUSEWHEEL, wheel(c.notches), at(0, 0));
-        EXPECT_EQ(camera_distance, c.end);
+        EXPECT_FLOAT_EQ(camera_distance, c.end);
         send(Platform::WM_MOUSEWHEEL, wheel(c.back), at(0, 0));
-        EXPECT_EQ(camera_distance, c.after_back);
+        EXPECT_FLOAT_EQ(camera_distance, c.after_back);
     }
 }
 
@@ -267,39 +269,54 @@ TEST_F(MyFrameTest, PresentResolvesOnceAndShowsTheSceneUnchanged) {
     EXPECT_EQ(differing, 0) << "of " << width * height << " pixels";
 }
 
-// The target keeps the window's size while the driver and the budget allow,
-// and otherwise shrinks by one factor, staying within both.
-TEST(TargetSize, WithinTheDriversLimitsAndTheBudget) {
+// Over the budget the target gives up samples before pixels, so a large
+// window stays sharp; only past one sample, or past the driver's largest
+// target, does it shrink, by one factor within both.
+TEST(ChooseTarget, GivesUpSamplesBeforeSizeWithinTheDriversLimits) {
     struct Case {
         int width;
         int height;
         TargetLimits limits;
-        Vec2i expected;
+        Vec2i size;
+        int samples;
     };
     const Case cases[] = {
-        {1024, 768, {16384, 16384, 4}, Vec2i(1024, 768)},
-        {1920, 1080, {16384, 16384, 32}, Vec2i(1920, 1080)},
-        {4096, 4096, {16384, 16384, 4}, Vec2i(4096, 4096)},
-        {8000, 8000, {16384, 16384, 4}, Vec2i(4096, 4096)},
-        {2560, 1440, {16384, 16384, 32}, Vec2i(1930, 1086)},
-        {20000, 20000, {16384, 16384, 1}, Vec2i(8192, 8192)},
-        {17000, 600, {16384, 16384, 4}, Vec2i(16384, 578)},
-        {40000, 100, {16384, 16384, 4}, Vec2i(16384, 40)},
-        {3000, 2000, {2048, 2048, 4}, Vec2i(2048, 1365)},
-        {100000, 1, {16384, 16384, 4}, Vec2i(16384, 1)},
-        {0, 0, {16384, 16384, 4}, Vec2i(1, 1)},
+        {1024, 768, {16384, 16384, 4}, Vec2i(1024, 768), 4},
+        {1024, 768, {16384, 16384, 32}, Vec2i(1024, 768), 32},
+        // 66 355 200 samples: just within 2^26.
+        {1920, 1080, {16384, 16384, 32}, Vec2i(1920, 1080), 32},
+        {1920, 1200, {16384, 16384, 32}, Vec2i(1920, 1200), 16},
+        {2560, 1440, {16384, 16384, 32}, Vec2i(2560, 1440), 16},
+        {3840, 2160, {16384, 16384, 32}, Vec2i(3840, 2160), 8},
+        {4096, 4096, {16384, 16384, 4}, Vec2i(4096, 4096), 4},
+        {4096, 4097, {16384, 16384, 4}, Vec2i(4096, 4097), 2},
+        // A driver limit that is no power of two steps down to one.
+        {4000, 3000, {16384, 16384, 6}, Vec2i(4000, 3000), 4},
+        {8000, 8000, {16384, 16384, 4}, Vec2i(8000, 8000), 1},
+        {16384, 16384, {16384, 16384, 4}, Vec2i(8192, 8192), 1},
+        {20000, 20000, {16384, 16384, 1}, Vec2i(8192, 8192), 1},
+        {17000, 600, {16384, 16384, 4}, Vec2i(16384, 578), 4},
+        {40000, 100, {16384, 16384, 4}, Vec2i(16384, 40), 4},
+        {3000, 2000, {2048, 2048, 4}, Vec2i(2048, 1365), 4},
+        {100000, 1, {16384, 16384, 4}, Vec2i(16384, 1), 4},
+        {0, 0, {16384, 16384, 4}, Vec2i(1, 1), 4},
+        // A driver that reports no multisampling still gets a target.
+        {640, 480, {16384, 16384, 0}, Vec2i(640, 480), 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        const Vec2i got = target_size(c.width, c.height, c.limits);
-        EXPECT_EQ(got, c.expected) << got[0] << " x " << got[1];
-        EXPECT_LE(static_cast<long long>(got[0]) * got[1] * c.limits.samples, target_sample_budget);
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at " +
+                     std::to_string(c.limits.samples));
+        const TargetChoice got = choose_target(c.width, c.height, c.limits);
+        EXPECT_EQ(got.size, c.size) << got.size[0] << " x " << got.size[1];
+        EXPECT_EQ(got.samples, c.samples);
+        EXPECT_LE(static_cast<long long>(got.size[0]) * got.size[1] * got.samples,
+                  target_sample_budget);
     }
 }
 
 // A window beyond the driver's limits or the budget is drawn at the target's
-// size and stretched over the window; shrinking it back copies pixel for
-// pixel again.
+// size and stretched over the window; a one-sample target is copied without
+// a resolve; shrinking back copies pixel for pixel again.
 TEST_F(MyFrameTest, HugeWindowsDrawAtTheTargetsSizeAndStretchTheCopy) {
     const TargetLimits limits = query_target_limits();
     struct Case {
@@ -312,18 +329,24 @@ TEST_F(MyFrameTest, HugeWindowsDrawAtTheTargetsSizeAndStretchTheCopy) {
         send(Platform::WM_SIZE, Platform::SIZE_RESTORED, at(c.width, c.height));
         ASSERT_NE(frame->fbo, nullptr);
         const int w = frame->fbo->size[0], h = frame->fbo->size[1];
-        EXPECT_EQ(Vec2i(w, h), target_size(c.width, c.height, limits));
+        const TargetChoice chosen = choose_target(c.width, c.height, limits);
+        EXPECT_EQ(Vec2i(w, h), chosen.size);
+        EXPECT_EQ(frame->fbo->samples, chosen.samples);
         EXPECT_LE(w, limits.max_width);
         EXPECT_LE(h, limits.max_height);
-        EXPECT_LE(static_cast<long long>(w) * h * limits.samples, target_sample_budget);
+        EXPECT_LE(static_cast<long long>(w) * h * frame->fbo->samples, target_sample_budget);
         EXPECT_TRUE(frame->fbo->check_complete());
 
         BlitSpy spy;
         frame->draw();
-        ASSERT_EQ(BlitSpy::calls().size(), 2u);
-        const BlitSpy::Call& resolve = BlitSpy::calls()[0];
-        const BlitSpy::Call& copy = BlitSpy::calls()[1];
-        EXPECT_EQ(std::vector<GLint>(resolve.to, resolve.to + 4), (std::vector<GLint>{0, 0, w, h}));
+        const bool resolved = frame->fbo->samples > 1;
+        ASSERT_EQ(BlitSpy::calls().size(), resolved ? 2u : 1u);
+        if (resolved) {
+            const BlitSpy::Call& resolve = BlitSpy::calls()[0];
+            EXPECT_EQ(std::vector<GLint>(resolve.to, resolve.to + 4),
+                      (std::vector<GLint>{0, 0, w, h}));
+        }
+        const BlitSpy::Call& copy = BlitSpy::calls().back();
         EXPECT_EQ(std::vector<GLint>(copy.from, copy.from + 4), (std::vector<GLint>{0, 0, w, h}));
         EXPECT_EQ(std::vector<GLint>(copy.to, copy.to + 4),
                   (std::vector<GLint>{0, 0, c.width, c.height}));

@@ -13,8 +13,12 @@
 // way the reason says.
 #ifdef _WIN32
 #define SKIP_ON_WINDOWS(reason) GTEST_SKIP() << (reason)
+inline constexpr bool system_sends_its_own_messages = true;
 #else
 #define SKIP_ON_WINDOWS(reason) static_cast<void>(0)
+// False where the backend stands in for the system's messages itself; true on
+// Windows, where the system orders and omits them in its own way.
+inline constexpr bool system_sends_its_own_messages = false;
 #endif
 
 // Virtual keys that the server's test extension is asked to press: letters and

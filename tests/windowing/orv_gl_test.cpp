@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -364,9 +365,6 @@ std::vector<std::string> show_commands() {
 }
 
 TEST_F(FrameTest, ShowStatesFollowTheCommandTable) {
-    SKIP_ON_WINDOWS(
-        "maximizing takes the limits of WM_GETMINMAXINFO, which the window procedure scales up, "
-        "not the screen");
     using namespace Orv::Frame;
     const std::string same = "Implementation error!";
     const std::string none = "Not implemented!";
@@ -421,15 +419,16 @@ TEST_F(FrameTest, ShowStatesFollowTheCommandTable) {
         EXPECT_EQ(show_commands(), s.commands);
         EXPECT_EQ(Testing::server_is_mapped(window), s.mapped);
         EXPECT_EQ(rec.failures(), s.warnings);
-        EXPECT_EQ(specific(frame->handlers()), s.handlers);
+        // NOTE: Windows sends WM_MOVE before WM_SIZE and no WM_SIZE for a
+        // show that keeps the size; the order here is the X11 backend's.
+        if (!system_sends_its_own_messages) {
+            EXPECT_EQ(specific(frame->handlers()), s.handlers);
+        }
         pump();
     }
 }
 
 TEST_F(FrameTest, MinimizeReportsAnEmptySizeAndRestoreBringsItBack) {
-    SKIP_ON_WINDOWS(
-        "maximizing takes the limits of WM_GETMINMAXINFO, which the window procedure scales up, "
-        "not the screen");
     shown_frame();
     frame->set_show_state(Orv::Frame::MINIMIZED, 0);
     ASSERT_NE(frame->last("on_frame_resize"), nullptr);
@@ -438,8 +437,23 @@ TEST_F(FrameTest, MinimizeReportsAnEmptySizeAndRestoreBringsItBack) {
     frame->set_show_state(Orv::Frame::SHOWN, 0);
     EXPECT_EQ(frame->size, (Orv::Size{400, 300}));
     frame->set_show_state(Orv::Frame::MAXIMIZED, 0);
-    EXPECT_EQ(frame->size, (Orv::Size{1600, 1200}));
-    EXPECT_EQ(frame->position, (Orv::Point{0, 0}));
+    // The 1600 x 1200 screen and no more: all of it without a window
+    // manager, less the title bar where the system draws one.
+    Testing::Geometry g{};
+    ASSERT_TRUE(Testing::server_geometry(frame->native_window->window, &g));
+    EXPECT_EQ(frame->size, (Orv::Size{g.width, g.height}));
+    EXPECT_GT(g.width, 1500);
+    EXPECT_GT(g.height, 1100);
+    EXPECT_GE(g.x, 0);
+    EXPECT_GE(g.y, 0);
+    EXPECT_LE(g.x + g.width, 1600);
+    EXPECT_LE(g.y + g.height, 1200);
+    // Messages and frames go on at the maximised size.
+    for (int i = 0; i < 30; ++i) {
+        pump();
+        frame->redraw(true);
+    }
+    EXPECT_EQ(frame->size, (Orv::Size{g.width, g.height}));
     frame->set_show_state(Orv::Frame::SHOWN, 0);
     EXPECT_EQ(frame->size, (Orv::Size{400, 300}));
     EXPECT_EQ(frame->position, (Orv::Point{200, 100}));
@@ -908,12 +922,15 @@ TEST_F(WindowProcedureTest, MoveTakesSignedHalves) {
     EXPECT_EQ(frame->input->position, (Orv::Point{-3, 70}));
 }
 
-TEST_F(WindowProcedureTest, SizeLimitsAreRaised1024Times) {
+// The tracking limit is raised 1024 times so that the program may size the
+// window past the screen; what maximising gives stays as the system filled it.
+TEST_F(WindowProcedureTest, TrackingLimitsAreRaised1024TimesAndTheMaximisedSizeIsKept) {
     frame = new RecordingFrame();
     Platform::MinMaxInfo info = {{1, 2}, {1600, 1200}, {3, 4}, {5, 6}, {1612, 1212}};
     EXPECT_EQ(send(Platform::WM_GETMINMAXINFO, 0, reinterpret_cast<Platform::LParam>(&info)), 0);
-    EXPECT_EQ(info.max_size.x, 1600 * 1024);
-    EXPECT_EQ(info.max_size.y, 1200 * 1024);
+    EXPECT_EQ(info.max_size.x, 1600);
+    EXPECT_EQ(info.max_size.y, 1200);
+    EXPECT_EQ(info.max_position.x, 3);
     EXPECT_EQ(info.max_track_size.x, 1612 * 1024);
     EXPECT_EQ(info.max_track_size.y, 1212 * 1024);
     EXPECT_EQ(info.reserved.x, 1);
@@ -923,7 +940,7 @@ TEST_F(WindowProcedureTest, SizeLimitsAreRaised1024Times) {
     // Limits too large to scale stay at the largest int instead of overflowing.
     Platform::MinMaxInfo huge = {{0, 0}, {3000000, 1}, {0, 0}, {1, 1}, {1, 3000000}};
     send(Platform::WM_GETMINMAXINFO, 0, reinterpret_cast<Platform::LParam>(&huge));
-    EXPECT_EQ(huge.max_size.x, 2147483647);
+    EXPECT_EQ(huge.max_size.x, 3000000);
     EXPECT_EQ(huge.max_track_size.y, 2147483647);
 }
 
@@ -948,8 +965,11 @@ TEST_F(WindowProcedureTest, KeysUseTheLow32BitsAndOtherMessagesGoToTheDefault) {
     EXPECT_EQ(send(Platform::WM_KEYDOWN, (Platform::WParam(1) << 32) | 'W', 0), 0);
     EXPECT_TRUE(Orv::Input::is_key_down(frame->input, 'W'));
     frame->calls.clear();
+    Testing::take_default_messages();
     EXPECT_EQ(send(Platform::WM_PAINT, 0, 0), 0);
     EXPECT_TRUE(frame->calls.empty());
+    const std::vector<std::uint32_t> defaulted = Testing::take_default_messages();
+    EXPECT_EQ(std::count(defaulted.begin(), defaulted.end(), Platform::WM_PAINT), 1);
 }
 
 // Losing the keyboard releases every held key and button through the same
@@ -966,7 +986,11 @@ TEST_F(WindowProcedureTest, LosingTheFocusReleasesWhatIsHeld) {
     send(Platform::WM_LBUTTONDOWN, 0, halves(30, 40));
     frame->calls.clear();
 
+    Testing::take_default_messages();
     EXPECT_EQ(send(Platform::WM_KILLFOCUS, 0, 0), 0);
+    // After the releases the loss gets the system's default handling.
+    const std::vector<std::uint32_t> defaulted = Testing::take_default_messages();
+    EXPECT_EQ(std::count(defaulted.begin(), defaulted.end(), Platform::WM_KILLFOCUS), 1);
     const std::vector<std::string> key_up = {"on_event", "on_key_event", "on_key_up"};
     const std::vector<std::string> left_up = {"on_event", "on_mouse_event", "on_mouse_button",
                                               "on_mouse_left", "on_mouse_left_up"};

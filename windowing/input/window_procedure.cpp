@@ -132,10 +132,12 @@ Platform::LResult window_procedure(Platform::WindowHandle window, std::uint32_t 
             Events::EventFrameClose().dispatch(frame);
             return 0;
         case WM_GETMINMAXINFO: {
+            // Only the tracking limit is raised, so that a size set by the
+            // program may exceed the screen; the maximised size stays the
+            // system's, or the maximise button would make the window about a
+            // thousand screens wide.
             auto* info = reinterpret_cast<MinMaxInfo*>(second);
             if (info != nullptr) {
-                info->max_size.x = scaled_limit(info->max_size.x);
-                info->max_size.y = scaled_limit(info->max_size.y);
                 info->max_track_size.x = scaled_limit(info->max_track_size.x);
                 info->max_track_size.y = scaled_limit(info->max_track_size.y);
             }
@@ -197,7 +199,9 @@ Platform::LResult window_procedure(Platform::WindowHandle window, std::uint32_t 
             return 0;
         case WM_KILLFOCUS:
             release_everything_held(window, input);
-            return 0;
+            // The system's own handling of the focus loss follows, as for any
+            // message the frame does not take for itself.
+            return def_window_proc(window, message, first, second);
         case WM_MOUSEWHEEL:
         case WM_MOUSEHWHEEL: {
             // The wheel delta is multiplied by 120, not divided: one notch is 14400.
