@@ -2,9 +2,11 @@
 
 #include <GL/glew.h>
 
-#include <cstdio>
+#include <string>
 
 #include "app/arm.h"
+#include "app/my_frame.h"
+#include "platform/platform.h"
 #include "render/quarn.h"
 #include "windowing/context.h"
 #include "windowing/orv.h"
@@ -20,7 +22,7 @@ Demo start_demo() {
 #endif
     if (!context->failure.empty()) {
         // Nothing of GL may run on a context that is not there.
-        std::fprintf(stderr, "ik-demo: %s\n", context->failure.c_str());
+        Platform::report_failure(window_title, ("ik-demo: " + context->failure).c_str());
         Demo none;
         stop_demo(none);
         return none;

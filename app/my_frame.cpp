@@ -133,7 +133,7 @@ MyFrame::MyFrame()
     grid->update_vbo();
     grid->update_ibos();
 
-    set_title("Inverse Kinematics - Tovald - 2014");
+    set_title(window_title);
     set_size(window_width, window_height);
     set_position(200, 100);
     set_show_state(Orv::Frame::SHOWN, 0);

@@ -10,6 +10,8 @@ namespace Quarn::Objects {
 class ObjectRaw;
 }
 
+constexpr char window_title[] = "Inverse Kinematics - Tovald - 2014";
+
 // Cleared by the close button and by Escape; the main loop runs while it holds.
 extern bool running;
 extern Orv::Context* context;

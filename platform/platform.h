@@ -307,4 +307,10 @@ std::uint32_t time_end_period(std::uint32_t period_ms);
 // Waits on no descriptors for the given time; returns what the wait returned.
 int select_wait(long seconds, long microseconds);
 
+// Tells the user, in one line, why the program cannot go on: on standard
+// error, and where that may be out of sight (on Windows, a console window of
+// the program's own, which closes as it exits) also in a message box with the
+// given title, returning once the user has closed it. Both texts are UTF-8.
+void report_failure(const char* title, const char* line);
+
 }  // namespace Platform

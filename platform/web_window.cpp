@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/failure_internal.h"
 #include "platform/message_queue.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
@@ -403,4 +404,11 @@ std::vector<ShowCall> take_show_calls() {
 }
 
 }  // namespace Testing
+namespace Native {
+
+// The browser's console holds standard error.
+void show_failure(const char*, const char*) {}
+
+}  // namespace Native
+
 }  // namespace Platform

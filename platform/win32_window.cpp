@@ -3,11 +3,13 @@
 // system calls one procedure of its own signature, which hands each message
 // to the procedure the class was registered with.
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/failure_internal.h"
 #include "platform/win32_internal.h"
 
 namespace Platform {
@@ -245,4 +247,27 @@ std::vector<ShowCall> take_show_calls() {
 }
 
 }  // namespace Testing
+namespace Native {
+
+// NOTE: started from Explorer, a console program gets a console window of its
+// own, which closes as the program exits, taking the line on standard error
+// with it. Only then does the line wait in a box; a console shared with a
+// shell (or none, as under a pipe) keeps the line readable.
+void show_failure(const char* title, const char* line) {
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) != 1)
+        return;
+    auto wide = [](const char* text) {
+        const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+        std::wstring out(static_cast<std::size_t>(std::max(length, 1)), L'\0');
+        if (length > 0)
+            MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), length);
+        return out;
+    };
+    MessageBoxW(nullptr, wide(line).c_str(), wide(title).c_str(),
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+}  // namespace Native
+
 }  // namespace Platform

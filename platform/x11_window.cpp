@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/failure_internal.h"
 #include "platform/message_queue.h"
 #include "platform/testing.h"
 #include "platform/x11_internal.h"
@@ -1194,4 +1195,12 @@ std::vector<ShowCall> take_show_calls() {
 }
 
 }  // namespace Testing
+namespace Native {
+
+// NOTE: a program started from a terminal or a desktop launcher has its
+// standard error shown or logged by them; there is no console to vanish.
+void show_failure(const char*, const char*) {}
+
+}  // namespace Native
+
 }  // namespace Platform

@@ -64,10 +64,12 @@ std::string program_text(const std::string& path) {
     return out;
 }
 
-// Child side of a launch: outputs to the files, environment adjusted, exec.
+// Child side of a launch: outputs to the files, environment adjusted, exec
+// of the words (the program's own command when empty).
 [[noreturn]] void exec_demo(const std::string& out, const std::string& err,
                             const std::vector<std::string>& unset,
-                            const std::vector<std::string>& set) {
+                            const std::vector<std::string>& set,
+                            std::vector<std::string> words = {}) {
     // A test that dies (an X error ends the process) must not leave its demo
     // behind to be found by the next test as the window under test.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -83,17 +85,8 @@ std::string program_text(const std::string& path) {
         std::size_t eq = pair.find('=');
         setenv(pair.substr(0, eq).c_str(), pair.substr(eq + 1).c_str(), 1);
     }
-    // IK_DEMO_COMMAND, words split at spaces, runs another build of the
-    // program, such as "wine build/test-windows/app/ik-demo.exe".
-    std::vector<std::string> words;
-    if (runs_another_build()) {
-        const char* command = std::getenv("IK_DEMO_COMMAND");
-        std::istringstream split(command);
-        for (std::string word; split >> word;)
-            words.push_back(word);
-    }
     if (words.empty())
-        words.push_back(IK_DEMO_PATH);
+        words = demo_command();
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -103,6 +96,20 @@ std::string program_text(const std::string& path) {
 }
 
 }  // namespace
+
+std::vector<std::string> demo_command() {
+    // IK_DEMO_COMMAND, words split at spaces, runs another build of the
+    // program, such as "wine build/test-windows/app/ik-demo.exe".
+    std::vector<std::string> words;
+    if (runs_another_build()) {
+        std::istringstream split(std::getenv("IK_DEMO_COMMAND"));
+        for (std::string word; split >> word;)
+            words.push_back(word);
+    }
+    if (words.empty())
+        words.push_back(IK_DEMO_PATH);
+    return words;
+}
 
 bool runs_another_build() {
     const char* command = std::getenv("IK_DEMO_COMMAND");
@@ -177,10 +184,16 @@ void Demo::start() {
 
 // With a reparenting window manager the client is a grandchild of the root.
 Window Demo::find_window() {
-    return find_window_below(DefaultRootWindow(display), 3);
+    return find_titled_window(display, DefaultRootWindow(display), 3);
 }
 
-Window Demo::find_window_below(Window parent, int depth) {
+namespace {
+
+int ignore_x_error(Display*, XErrorEvent*) {
+    return 0;
+}
+
+Window find_titled_window_below(Display* display, Window parent, int depth) {
     Window root = 0, above = 0, *children = nullptr;
     unsigned int count = 0;
     Window found = 0;
@@ -198,10 +211,23 @@ Window Demo::find_window_below(Window parent, int depth) {
             XFree(name);
         }
         if (found == 0 && depth > 1)
-            found = find_window_below(children[i], depth - 1);
+            found = find_titled_window_below(display, children[i], depth - 1);
     }
     if (children != nullptr)
         XFree(children);
+    return found;
+}
+
+}  // namespace
+
+// NOTE: other programs' windows may go while the tree is walked; asking after
+// one that has gone is an X error, which must not end the test.
+Window find_titled_window(Display* display, Window parent, int depth) {
+    XSync(display, False);
+    XErrorHandler previous = XSetErrorHandler(ignore_x_error);
+    const Window found = find_titled_window_below(display, parent, depth);
+    XSync(display, False);
+    XSetErrorHandler(previous);
     return found;
 }
 
@@ -560,32 +586,61 @@ XServer::~XServer() {
 
 int run_to_exit(const std::vector<std::string>& unset, const std::vector<std::string>& set,
                 double seconds, std::string* out, std::string* err) {
-    std::string out_path = temp_file("out"), err_path = temp_file("err");
-    pid_t child = fork();
-    if (child == 0)
-        exec_demo(out_path, err_path, unset, set);
-    Clock::time_point begin = Clock::now();
+    Process run(demo_command(), unset, set);
+    const int code = run.wait(seconds);
+    *out = run.read_stdout();
+    *err = run.read_stderr();
+    return code;
+}
+
+Process::Process(const std::vector<std::string>& words, const std::vector<std::string>& unset,
+                 const std::vector<std::string>& set)
+    : out_path_(temp_file("out")), err_path_(temp_file("err")) {
+    pid_ = fork();
+    if (pid_ == 0)
+        exec_demo(out_path_, err_path_, unset, set, words);
+}
+
+Process::~Process() {
+    if (pid_ > 0)
+        wait(0);
+    unlink(out_path_.c_str());
+    unlink(err_path_.c_str());
+}
+
+bool Process::running() {
+    if (pid_ <= 0)
+        return false;
     int status = 0;
-    int code = -1000;
-    while (true) {
-        pid_t r = waitpid(child, &status, WNOHANG);
-        if (r == child) {
-            code = decode_status(status);
-            break;
-        }
+    if (waitpid(pid_, &status, WNOHANG) != pid_)
+        return true;
+    code_ = decode_status(status);
+    pid_ = -1;
+    return false;
+}
+
+int Process::wait(double seconds) {
+    Clock::time_point begin = Clock::now();
+    while (running()) {
         if (seconds_since(begin) > seconds) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            code = -2000;
+            int status = 0;
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+            pid_ = -1;
+            code_ = -2000;
             break;
         }
         sleep_for(0.01);
     }
-    *out = program_text(out_path);
-    *err = program_text(err_path);
-    unlink(out_path.c_str());
-    unlink(err_path.c_str());
-    return code;
+    return code_;
+}
+
+std::string Process::read_stdout() const {
+    return program_text(out_path_);
+}
+
+std::string Process::read_stderr() const {
+    return program_text(err_path_);
 }
 
 }  // namespace e2e

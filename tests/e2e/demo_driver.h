@@ -78,11 +78,14 @@ public:
 
 private:
     Window find_window();
-    Window find_window_below(Window parent, int depth);
     Window find_client_area(Window top);
     void set_wm_state(long state);
     void send_to_window_manager(const char* message, long l0, long l1, long l2, long l3);
 };
+
+// A shown window titled as the program's window, searched the given number of
+// levels below the parent; 0 when there is none.
+Window find_titled_window(Display* display, Window parent, int depth);
 
 // Whether an EWMH window manager runs on the display. With one, the demo's
 // window sits inside the manager's frame, and iconifying, maximising and the
@@ -110,6 +113,32 @@ private:
 int run_to_exit(const std::vector<std::string>& unset, const std::vector<std::string>& set,
                 double seconds, std::string* out, std::string* err);
 
+// A command started with the given environment changes, its outputs to files
+// of its own; killed at the end if it still runs.
+class Process {
+public:
+    Process(const std::vector<std::string>& words, const std::vector<std::string>& unset,
+            const std::vector<std::string>& set);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    bool running();
+    // The exit status (or -signal) once it ends; -2000 when it was killed
+    // after the given time.
+    int wait(double seconds);
+    std::string read_stdout() const;
+    std::string read_stderr() const;
+
+private:
+    std::string out_path_;
+    std::string err_path_;
+    pid_t pid_ = -1;
+    int code_ = -1000;
+};
+
+// The words that start the program under test: IK_DEMO_COMMAND's, or this
+// build's own ik-demo.
+std::vector<std::string> demo_command();
 // Whether IK_DEMO_COMMAND names another build of the program to run.
 bool runs_another_build();
 

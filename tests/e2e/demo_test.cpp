@@ -158,6 +158,55 @@ TEST(Demo, OnAScreenWithoutEightBitChannelsItStillDrawsTheScene) {
     setenv("DISPLAY", previous.c_str(), 1);
 }
 
+// Started as Explorer starts it, with a console window of its own that
+// closes as it exits, a failing start-up also waits in a box titled as the
+// window until the user closes it; started from a shell's console, only the
+// line on standard error, and no box.
+TEST(Demo, OnWindowsAStartUpFailureWaitsInABoxOnlyWhenTheConsoleIsItsOwn) {
+    const std::vector<std::string> command = demo_command();
+    if (command.size() != 2 || command[0] != "wine")
+        GTEST_SKIP() << "a Windows build started through Wine";
+    const std::string& exe = command[1];
+    const std::vector<std::string> gl_3_3 = {"MESA_GL_VERSION_OVERRIDE=3.3"};
+    Demo demo;  // for its display and keyboard only
+    const Window root = DefaultRootWindow(demo.display);
+
+    {
+        SCOPED_TRACE("a console of its own: wine start /wait /unix");
+        Process run({"wine", "start", "/wait", "/unix", exe}, {}, gl_3_3);
+        Window box = 0;
+        for (int i = 0; i < 3000 && box == 0 && run.running(); ++i) {
+            sleep_for(0.01);
+            box = find_titled_window(demo.display, root, 3);
+        }
+        ASSERT_NE(box, 0u) << "no box; the program " << (run.running() ? "runs" : "ended")
+                           << "; stderr: " << run.read_stderr();
+        sleep_for(0.5);
+        EXPECT_TRUE(run.running()) << "the box does not wait for the user";
+        XSetInputFocus(demo.display, box, RevertToParent, CurrentTime);
+        XSync(demo.display, False);
+        sleep_for(0.2);
+        demo.tap("Return");
+        const int code = run.wait(30);
+        EXPECT_GT(code, 0) << "exit status (negative: signal or time-out)";
+        EXPECT_EQ(find_titled_window(demo.display, root, 3), 0u) << "the box is still there";
+    }
+    {
+        SCOPED_TRACE("a shell's console: wine cmd /c");
+        Process run({"wine", "cmd", "/c", exe}, {}, gl_3_3);
+        bool boxed = false;
+        while (run.running() && !boxed) {
+            sleep_for(0.05);
+            boxed = find_titled_window(demo.display, root, 3) != 0;
+        }
+        EXPECT_FALSE(boxed) << "a box, though the line is readable in the shell";
+        EXPECT_GT(run.wait(30), 0) << "exit status (negative: signal or time-out)";
+        const std::string err = run.read_stderr();
+        EXPECT_EQ(count_of(err, "\n"), 1) << err;
+        EXPECT_NE(err.find("OpenGL 4.0 core profile"), std::string::npos) << err;
+    }
+}
+
 TEST(Demo, WindowHasItsTitleSizeAndPlace) {
     Demo demo;
     demo.start();
