@@ -134,7 +134,11 @@ MyFrame::MyFrame()
     grid->update_ibos();
 
     set_title(window_title);
-    set_size(window_width, window_height);
+    // The same size to the eye at any display scaling, drawn in the screen's
+    // own pixels; the resize that follows gives the target that size.
+    const float scale = pixel_scale();
+    set_size(static_cast<int>(std::lround(window_width * scale)),
+             static_cast<int>(std::lround(window_height * scale)));
     set_position(200, 100);
     set_show_state(Orv::Frame::SHOWN, 0);
 }
@@ -166,9 +170,12 @@ void MyFrame::on_key_down(const Orv::Input::Events::EventKeyDown& event) {
 }
 
 void MyFrame::on_event(const Orv::Input::Events::EventBase&) {
+    // One degree per pixel at 100 % scaling, so the same hand motion turns
+    // the camera as far on any screen.
     if (input->buttons[2]) {
-        camera_angles[0] += static_cast<float>(input->delta.x);
-        camera_angles[1] += static_cast<float>(input->delta.y);
+        const float scale = pixel_scale();
+        camera_angles[0] += static_cast<float>(input->delta.x) / scale;
+        camera_angles[1] += static_cast<float>(input->delta.y) / scale;
     }
     if (input->scroll.y > 0)
         camera_distance = clamp(camera_distance * 0.9f, camera_distance_min, camera_distance_max);

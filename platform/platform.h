@@ -273,6 +273,8 @@ bool move_window(WindowHandle window, int x, int y, int width, int height, bool 
 bool show_window(WindowHandle window, int command);
 bool animate_window(WindowHandle window, std::uint32_t time_ms, std::uint32_t flags);
 bool set_window_text(WindowHandle window, const char16_t* text);
+// The dots per inch the window is shown at: 96 at 100 % scaling.
+std::uint32_t get_dpi_for_window(WindowHandle window);
 CursorHandle load_cursor(InstanceHandle instance, int id);
 BrushHandle get_stock_object(int id);
 

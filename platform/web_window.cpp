@@ -371,6 +371,12 @@ bool animate_window(WindowHandle window, std::uint32_t time_ms, std::uint32_t fl
 }
 
 // The page's title is the title of the window the canvas shows, or will show.
+// The canvas already takes the device pixel ratio into its drawing buffer;
+// pointer positions arrive in those same device pixels.
+std::uint32_t get_dpi_for_window(WindowHandle) {
+    return 96;
+}
+
 bool set_window_text(WindowHandle window, const char16_t* text) {
     if (find(window) == nullptr)
         return false;

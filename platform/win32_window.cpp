@@ -83,8 +83,20 @@ void follow_buttons(HWND window, UINT message, WPARAM first) {
     }
 }
 
+// NOTE: a per-monitor DPI-aware window moved to a monitor of another DPI is
+// told the rectangle that keeps its size to the eye; taking it is the
+// system's convention, and the new size then arrives as WM_SIZE.
+void follow_dpi(HWND window, UINT message, LPARAM second) {
+    if (message != WM_DPICHANGED || second == 0)
+        return;
+    const RECT* r = reinterpret_cast<const RECT*>(second);
+    SetWindowPos(window, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT CALLBACK system_procedure(HWND window, UINT message, WPARAM first, LPARAM second) {
     follow_buttons(window, message, first);
+    follow_dpi(window, message, second);
     WindowProcedure procedure = procedure_of(window);
     LRESULT result = procedure != nullptr ? procedure(handle(window), message, first, second)
                                           : DefWindowProcW(window, message, first, second);
@@ -117,6 +129,10 @@ std::uint16_t register_class(const WindowClass* window_class) {
     native.cbWndExtra = window_class->window_extra;
     native.hInstance = Win32::module_or(window_class->instance);
     native.hIcon = reinterpret_cast<HICON>(window_class->icon);
+    // Without an icon of its own the window shows the program's (resource 1),
+    // in its title bar and on the taskbar, as Explorer shows the file.
+    if (native.hIcon == nullptr)
+        native.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
     native.hCursor = reinterpret_cast<HCURSOR>(window_class->cursor);
     native.hbrBackground = reinterpret_cast<HBRUSH>(window_class->background);
     native.lpszMenuName = Win32::wide(window_class->menu_name);
@@ -192,6 +208,23 @@ bool animate_window(WindowHandle window, std::uint32_t time_ms, std::uint32_t fl
     if ((flags & AW_HIDE) == 0)
         flags |= AW_ACTIVATE;
     return AnimateWindow(Win32::native(window), time_ms, flags) != 0;
+}
+
+std::uint32_t get_dpi_for_window(WindowHandle window) {
+    // Windows 10 1607 and later know a window's own DPI; before, there is one
+    // for the whole system.
+    using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+    static const auto get_dpi = reinterpret_cast<GetDpiForWindowCall>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (get_dpi != nullptr) {
+        const UINT dpi = get_dpi(Win32::native(window));
+        if (dpi != 0)
+            return dpi;
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<std::uint32_t>(dpi) : USER_DEFAULT_SCREEN_DPI;
 }
 
 bool set_window_text(WindowHandle window, const char16_t* text) {

@@ -1154,6 +1154,12 @@ bool animate_window(WindowHandle window, std::uint32_t time_ms, std::uint32_t fl
     return true;
 }
 
+// NOTE: X11 leaves scaling to the toolkit; windows here are in the screen's
+// own pixels, as they were.
+std::uint32_t get_dpi_for_window(WindowHandle) {
+    return 96;
+}
+
 bool set_window_text(WindowHandle window, const char16_t* text) {
     NativeWindowRecord* record = find_window(window);
     if (record == nullptr)

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "math/assert_warn.h"
@@ -106,6 +107,11 @@ void FrameBase::set_title(const std::string& text) {
     for (char c : text)
         wide += static_cast<char16_t>(static_cast<unsigned char>(c));
     Platform::set_window_text(native_window->window, wide.c_str());
+}
+
+float FrameBase::pixel_scale() const {
+    const std::uint32_t dpi = Platform::get_dpi_for_window(native_window->window);
+    return dpi > 0 ? static_cast<float>(dpi) / 96.0f : 1.0f;
 }
 
 void FrameBase::set_size(int width, int height) {

@@ -85,6 +85,10 @@ public:
     void set_show_state(ShowState state, int blend_ms);
     void swap_buffers();
     void redraw(bool swap);
+    // Screen pixels per pixel at 100 % display scaling: 1.5 at 144 DPI. Sizes,
+    // positions and input are in screen pixels; a frame that should look the
+    // same size everywhere multiplies by this.
+    float pixel_scale() const;
 
     // Client-area size and top-left screen position, as last set or reported.
     Size size;

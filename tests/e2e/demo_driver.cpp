@@ -445,7 +445,7 @@ void Demo::resize(int width, int height) {
 void Demo::client_size(int* width, int* height) {
     XWindowAttributes attributes;
     *width = *height = 0;
-    if (XGetWindowAttributes(display, window, &attributes)) {
+    if (XGetWindowAttributes(display, client, &attributes)) {
         *width = attributes.width;
         *height = attributes.height;
     }

@@ -325,6 +325,50 @@ TEST(Demo, LeftDragMovesTheGoalAndShiftDragLiftsIt) {
     EXPECT_EQ(demo.read_stderr(), "");
 }
 
+// On a screen scaled past 100 % (IK_EXPECT_DPI names its DPI; the Windows
+// leg runs this under Wine at 144) the window keeps its size to the eye in
+// the screen's own pixels, the scene fills it, the goal follows the cursor,
+// and a right drag turns the camera one degree per unscaled pixel.
+TEST(Demo, OnAScaledScreenTheWindowKeepsItsSizeToTheEyeAndStaysSharp) {
+    const char* expected_dpi = std::getenv("IK_EXPECT_DPI");
+    if (expected_dpi == nullptr)
+        GTEST_SKIP() << "IK_EXPECT_DPI names the scaled screen's DPI";
+    const double scale = std::atof(expected_dpi) / 96.0;
+    Demo demo;
+    Camera camera;
+    camera.width = static_cast<int>(std::lround(1024 * scale));
+    camera.height = static_cast<int>(std::lround(768 * scale));
+    demo.start();
+    Pixel goal = project(camera, 1, 0, 1);
+    ASSERT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 10))
+        << tip_on_goal(demo.last, goal.x, goal.y).message();
+    int width = 0, height = 0;
+    demo.client_size(&width, &height);
+    EXPECT_EQ(width, camera.width);
+    EXPECT_EQ(height, camera.height);
+    EXPECT_EQ(demo.last.width, camera.width);
+    EXPECT_EQ(demo.last.height, camera.height);
+    expect_grid_seen_by(demo.last, camera);
+
+    // Picked on the ground under the cursor: the goal lands there.
+    const Pixel drop = project(camera, 0.5, 0, 1.2);
+    click_goal_to(demo, static_cast<int>(std::lround(drop.x)),
+                  static_cast<int>(std::lround(drop.y)), 5.0);
+
+    // 45 screen pixels at 1.5 are 30 degrees.
+    const int dx = static_cast<int>(std::lround(30 * scale));
+    demo.move(800, 500);
+    demo.settle(0.2);
+    demo.button(3, true);
+    glide(demo, {800, 500}, {800.0 + dx, 500}, 6);
+    demo.button(3, false);
+    camera.azimuth += 30;
+    goal = project(camera, 0.5, 0, 1.2);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
+        << tip_on_goal(demo.last, goal.x, goal.y).message();
+    quit_with_escape(demo);
+}
+
 TEST(Demo, RightDragOrbitsAndTheWheelZooms) {
     Demo demo;
     Camera camera;

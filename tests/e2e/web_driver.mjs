@@ -181,7 +181,17 @@ async function main() {
     try { fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 }); } catch (e) { /* left */ }
   };
   process.on("exit", cleanup);
-  const targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
+  // NOTE: on a loaded machine the port file can come before the endpoint
+  // answers; ask again for a while before giving up.
+  let targets = null;
+  for (let attempt = 0; targets === null; ++attempt) {
+    try {
+      targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
+    } catch (e) {
+      if (attempt >= 100) throw e;
+      await sleep(100);
+    }
+  }
   const page = targets.find((t) => t.type === "page");
   const session = new Session(page.webSocketDebuggerUrl);
   await session.opened();
