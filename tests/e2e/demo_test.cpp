@@ -369,6 +369,57 @@ TEST(Demo, OnAScaledScreenTheWindowKeepsItsSizeToTheEyeAndStaysSharp) {
     quit_with_escape(demo);
 }
 
+// Windows' own ways through the window menu: minimising to the taskbar and
+// restoring keep the scene and its drawing going, and Alt+F4 ends the program
+// in order with status 0. IK_WIN32_SYSCOMMAND names the helper that posts the
+// menu's commands, as the taskbar does.
+TEST(Demo, OnWindowsMinimiseRestoreAndAltF4GoThroughTheWindowMenu) {
+    const std::vector<std::string> command = demo_command();
+    const char* syscommand = std::getenv("IK_WIN32_SYSCOMMAND");
+    if (command.size() != 2 || command[0] != "wine" || syscommand == nullptr)
+        GTEST_SKIP() << "a Windows build started through Wine, with IK_WIN32_SYSCOMMAND";
+    auto post = [&](const char* what) {
+        Process run({"wine", syscommand, what}, {}, {});
+        EXPECT_EQ(run.wait(30), 0) << what << ": " << run.read_stderr();
+    };
+    Demo demo;
+    Camera camera;
+    start_converged(demo, camera);
+    // NOTE: Wine, drawing its own frames, keeps a minimised window as a small
+    // title bar whose client area shrinks to 1 x 1.
+    auto shown = [&] {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(demo.display, demo.client, &attributes) &&
+               attributes.map_state == IsViewable && attributes.width > 1;
+    };
+    auto becomes = [&](bool wanted) {
+        for (int i = 0; i < 1000 && shown() != wanted; ++i)
+            sleep_for(0.01);
+        return shown() == wanted;
+    };
+
+    post("minimize");
+    EXPECT_TRUE(becomes(false)) << "the client area still shows after minimising";
+    demo.settle(0.5);
+    ASSERT_TRUE(demo.running());
+    post("restore");
+    ASSERT_TRUE(becomes(true)) << "the client area did not come back";
+    Pixel goal = project(camera, 1, 0, 1);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 5.0))
+        << "the same scene after restoring: " << tip_on_goal(demo.last, goal.x, goal.y).message();
+    // Drawing and input go on: the goal follows a click.
+    const Pixel drop = project(camera, 0.5, 0, 1.2);
+    click_goal_to(demo, static_cast<int>(std::lround(drop.x)),
+                  static_cast<int>(std::lround(drop.y)), 5.0);
+
+    demo.key("Alt_L", true);
+    demo.tap("F4");
+    demo.key("Alt_L", false);
+    ASSERT_TRUE(demo.wait_exit(10.0)) << "still running 10 s after Alt+F4";
+    EXPECT_EQ(demo.exit_code, 0);
+    EXPECT_EQ(demo.read_stderr(), "");
+}
+
 TEST(Demo, RightDragOrbitsAndTheWheelZooms) {
     Demo demo;
     Camera camera;
