@@ -2,7 +2,8 @@
 // through the browser's DevTools protocol (web_driver.mjs), and judged by
 // screenshots of the page as the X11 suite judges the desktop window.
 //
-// IK_WEB_BUILD names the folder with index.html, ik-demo.js and ik-demo.wasm.
+// IK_WEB_BUILD names the folder with index.html, ik-demo.js and ik-demo.wasm,
+// or the http:// address of a server that serves them.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -40,7 +41,8 @@ public:
     WebPage() {
         const char* build = std::getenv("IK_WEB_BUILD");
         if (build == nullptr || build[0] == '\0')
-            throw std::runtime_error("IK_WEB_BUILD must name the web build's app folder");
+            throw std::runtime_error(
+                "IK_WEB_BUILD must name the web build's app folder or its address");
         int to_child[2], from_child[2];
         if (pipe(to_child) != 0 || pipe(from_child) != 0)
             throw std::runtime_error("no pipes for the driver");

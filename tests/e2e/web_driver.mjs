@@ -12,8 +12,9 @@
 //                           pixels each (1024 768 1 at start)
 //   quit
 // Run with --experimental-websocket (Node 20). Nothing is downloaded: the
-// browser is the system's.
-//   node --experimental-websocket web_driver.mjs BUILD_DIR [BROWSER]
+// browser is the system's. The page comes from BUILD_DIR, served here, or
+// from a server already running at an http:// address.
+//   node --experimental-websocket web_driver.mjs BUILD_DIR|URL [BROWSER]
 
 import { spawn } from "node:child_process";
 import fs from "node:fs";
@@ -23,7 +24,9 @@ import path from "node:path";
 import readline from "node:readline";
 import zlib from "node:zlib";
 
-const root = path.resolve(process.argv[2] || ".");
+const where = process.argv[2] || ".";
+const served = /^https?:\/\//.test(where) ? where : null;
+const root = served ? null : path.resolve(where);
 const browser = process.argv[3] || "chromium";
 const width = 1024;
 const height = 768;
@@ -172,11 +175,12 @@ const keys = {
 };
 
 async function main() {
-  const { server, port: httpPort } = await serve();
+  const { server, port: httpPort } = served ? { server: null } : await serve();
+  const url = served || `http://127.0.0.1:${httpPort}/`;
   const { child, profile, port } = await launch();
   const cleanup = () => {
     try { child.kill("SIGKILL"); } catch (e) { /* gone already */ }
-    server.close();
+    if (server) server.close();
     // The browser may still be writing its profile as it goes.
     try { fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 }); } catch (e) { /* left */ }
   };
@@ -225,7 +229,7 @@ async function main() {
 
   const commands = {
     async open() {
-      await session.send("Page.navigate", { url: `http://127.0.0.1:${httpPort}/` });
+      await session.send("Page.navigate", { url });
       for (let i = 0; i < 400; ++i) {
         const frames = await evaluate("typeof Module !== 'undefined' && Module.calledRun ? 1 : 0").catch(() => 0);
         if (frames) break;
