@@ -3,7 +3,7 @@
 # beneath them), the headers under include/ik_demo/.
 #
 # Component  targets                  depends on
-#   math     math, assert_warn        Eigen
+#   math     math, assert_warn        (Eigen, compiled in)
 #   orv      orv, platform            math (assert_warn), GLEW, OpenGL (GLX), X11 (Xtst)
 #   quarn    quarn                    math, orv, GLEW, OpenGL, FreeType, OpenCL
 #   sinew    sinew                    math, quarn (its inspection drawing)

@@ -12,7 +12,6 @@ if(EMSCRIPTEN OR WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR DEB TGZ)
-  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_PACKAGE_NAME ${IK_PACKAGE_NAME})
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION science)
@@ -30,7 +29,7 @@ windowing.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # What building against the libraries needs besides them.
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS
-    "cmake, libeigen3-dev, libglew-dev, libgl-dev, libfreetype-dev, ocl-icd-opencl-dev, libx11-dev, libxtst-dev")
+    "cmake, libglew-dev, libgl-dev, libfreetype-dev, ocl-icd-opencl-dev, libx11-dev, libxtst-dev")
 endif()
 
 include(CPack)
