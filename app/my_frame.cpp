@@ -29,9 +29,6 @@ float camera_distance = 4.0f;
 
 namespace {
 
-constexpr int key_escape = 27;
-constexpr int key_shift = 16;
-constexpr int key_s = 83;
 // Asked of the scene's target; the driver or the memory budget may keep fewer.
 constexpr int scene_samples = 32;
 #ifdef IK_WEB
@@ -163,9 +160,9 @@ void MyFrame::on_frame_close(const Orv::Input::Events::EventFrameClose&) {
 }
 
 void MyFrame::on_key_down(const Orv::Input::Events::EventKeyDown& event) {
-    if (event.key == key_escape)
+    if (event.key == Platform::VK_ESCAPE)
         running = false;
-    else if (event.key == key_s)
+    else if (event.key == 'S')
         update_arm();
 }
 
@@ -339,7 +336,7 @@ void MyFrame::drag_goal(const Mat4f& projection, const Mat4f& view) {
     const float x = clamp(static_cast<float>(input->position.x), 0.0f, width - 1.0f);
     const float y = clamp(height - static_cast<float>(input->position.y), 0.0f, height - 1.0f);
     const Vec3f goal = effector->goal;
-    const bool upright = Orv::Input::is_key_down(input, key_shift);
+    const bool upright = Orv::Input::is_key_down(input, Platform::VK_SHIFT);
     Mat4f model = identity4();
     if (upright) {
         const Vec3f eye = camera_position();

@@ -3,9 +3,33 @@
 // The Win32-shaped window-system services the windowing library is written
 // against: window classes and a window procedure fed with messages, private
 // device contexts with numbered pixel formats, rendering contexts, a
-// millisecond clock and a 1 ms wait. This build implements them on X11 + GLX;
-// a native backend can replace the implementation without touching callers.
+// millisecond clock and a 1 ms wait. Three backends implement them: X11 + GLX
+// (x11_*.cpp), Win32 + WGL (win32_*.cpp) and the browser over Emscripten's
+// HTML5 events and WebGL 2 (web_*.cpp); CMake builds the one of the target.
 // Nothing here exposes a type of the underlying window system.
+//
+// What every backend guarantees, whatever its window system does natively:
+// - Pointer capture: from a button press until the last button is let go,
+//   motion and releases reach the pressed window, also from outside it, in
+//   its client coordinates (which may then be negative or beyond its size).
+// - Focus loss: WM_KILLFOCUS is posted when the window loses the keyboard
+//   (to another window, to another client's grab, or by being hidden). The
+//   releases of keys and buttons held at that moment need not arrive; the
+//   windowing library lets go of them itself on WM_KILLFOCUS.
+// - Sent, not posted: WM_CREATE inside create_window_ex, WM_DESTROY inside
+//   destroy_window, WM_GETMINMAXINFO, WM_SIZE and WM_MOVE inside move_window
+//   and show_window, and whatever send_message carries, reach the procedure
+//   before the call returns. Input, focus changes and close requests are
+//   posted and reach it from dispatch_message.
+// - A destroyed window: its procedure gets WM_DESTROY (sent by
+//   destroy_window, posted when the window system took it away), then its
+//   handle is forgotten: calls with it fail, and messages still queued for
+//   it are dropped.
+// - Unhandled WM_CLOSE in def_window_proc destroys the window.
+//
+// platform/testing.h holds the test hooks every backend provides: fake
+// input, close requests and read-backs of what the window system holds,
+// each answering false, -1 or nothing where its system has no such thing.
 
 #include <cstdint>
 

@@ -130,10 +130,10 @@ TEST_F(MyFrameTest, KeysQuitStepOrDoNothing) {
         bool arm_moves;
     };
     const Case cases[] = {
-        {"Escape", 27, true, false, 0, false},
-        {"S, off the goal: one more update", 83, false, true, 10, true},
-        {"S, on the goal: nothing", 83, true, true, 0, false},
-        {"another key", 68, false, true, 0, false},
+        {"Escape", Platform::VK_ESCAPE, true, false, 0, false},
+        {"S, off the goal: one more update", 'S', false, true, 10, true},
+        {"S, on the goal: nothing", 'S', true, true, 0, false},
+        {"another key", 'D', false, true, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
