@@ -4,6 +4,7 @@
 // program creates is a handle on that one; the WebGL context goes when the
 // last handle does.
 
+#include <GL/glew.h>
 #include <emscripten/html5.h>
 
 #include <map>
@@ -157,6 +158,19 @@ bool wgl_swap_interval(int) {
     return Web::state().webgl > 0;
 }
 
+}  // namespace Platform
+
+// The desktop GL entry points the libraries name that WebGL 2 lacks. The
+// default framebuffer's buffer is chosen with the list form, the only one
+// WebGL has. Debug output is never asked of an ES context; its hook is here
+// only so that the call links.
+extern "C" void glDrawBuffer(GLenum mode) {
+    glDrawBuffers(1, &mode);
+}
+
+extern "C" void glDebugMessageCallback(GLDEBUGPROC, const void*) {}
+
+namespace Platform {
 namespace Testing {
 
 int make_current_calls() {

@@ -1,7 +1,13 @@
 #include "render/immediate.h"
 
+#include <GL/glew.h>
+
+#include <algorithm>
+
 #include "math/assert_warn.h"
+#include "render/capabilities.h"
 #include "render/library_state.h"
+#include "render/lines.h"
 #include "render/shading/program.h"
 
 namespace Quarn {
@@ -16,29 +22,38 @@ ImmediateState& immediate() {
     return library().immediate;
 }
 
+// Sends one primitive of `count` records (a point, a line or a triangle) on
+// its way: drawn now, or held with the rest of its group.
+void emit(ImmediateState& s, Shading::ShaderProgram* program, const Vertex* records, int count) {
+    if (!capabilities().grouped_immediate) {
+        program->draw_vertices(records, count, count, false);
+        return;
+    }
+    // Held faces are all of one size; a group that changes size draws what it holds first.
+    if (!s.pending.empty() && s.pending_face_size != count)
+        draw_pending_faces();
+    s.pending.insert(s.pending.end(), records, records + count);
+    s.pending_face_size = count;
+}
+
 void flush(ImmediateState& s) {
     Shading::ShaderProgram* program = Shading::current_program();
     assert_warn(program != nullptr, "Cannot draw a face without a current program!");
     if (program == nullptr)
         return;
-#ifdef IK_WEB
-    if (s.face_size == 4) {
-        s.pending.insert(s.pending.end(),
-                         {s.face[0], s.face[1], s.face[2], s.face[0], s.face[2], s.face[3]});
-        s.pending_face_size = 3;
-    } else {
-        s.pending.insert(s.pending.end(), s.face, s.face + s.face_size);
-        s.pending_face_size = s.face_size;
-    }
-    return;
-#endif
     if (s.face_size == 4) {
         const Vertex first[3] = {s.face[0], s.face[1], s.face[2]};
         const Vertex second[3] = {s.face[0], s.face[2], s.face[3]};
-        program->draw_vertices(first, 3, 3, false);
-        program->draw_vertices(second, 3, 3, false);
+        emit(s, program, first, 3);
+        emit(s, program, second, 3);
+    } else if (s.face_size == 2) {
+        Vertex shaped[6];
+        const LinePlan plan = plan_lines(*program);
+        const int count = plan.shape(s.face[0], s.face[1], shaped);
+        for (int i = 0; i < count; i += plan.face_size())
+            emit(s, program, shaped + i, plan.face_size());
     } else {
-        program->draw_vertices(s.face, s.face_size, s.face_size, false);
+        emit(s, program, s.face, s.face_size);
     }
 }
 
@@ -116,12 +131,19 @@ void end() {
     ImmediateState& s = immediate();
     assert_warn(s.face_size != -1, state_message);
     s.face_size = -1;
-#ifdef IK_WEB
     draw_pending_faces();
-#endif
 }
 
-#ifdef IK_WEB
+void set_line_width(float pixels) {
+    assert_warn(pixels > 0.0f, "Line width must be positive (got %f)!", pixels);
+    if (!(pixels > 0.0f))
+        return;
+    // Held lines were shaped, and GL lines are drawn, at the old width.
+    draw_pending_faces();
+    immediate().line_width = pixels;
+    glLineWidth(std::min(pixels, capabilities().line_width_max));
+}
+
 void draw_pending_faces() {
     ImmediateState& s = immediate();
     if (s.pending.empty())
@@ -134,6 +156,5 @@ void draw_pending_faces() {
     }
     s.pending.clear();
 }
-#endif
 
 }  // namespace Quarn

@@ -2,8 +2,16 @@
 
 #include "math/matrix.h"
 
-// Drawing without building an object: each face goes to the current program as soon as its last
-// vertex arrives.
+// Drawing without building an object: each face goes to the current program
+// as soon as its last vertex arrives. Where the GL pays dearly for every draw
+// (Capabilities::grouped_immediate), the finished faces of a group are held
+// and drawn together instead: at end(), and before the current program, one
+// of its uniforms or the line width changes. They stay separate primitives,
+// so the picture is the same either way.
+//
+// Lines (faces of 2) reach the GL as lines::LinePlan shapes them: cut at the
+// near plane where the GL would drop them, and as quads facing the screen
+// where they are wider than the GL draws lines.
 namespace Quarn {
 
 // Starts a group of faces of 1 to 4 vertices; stripped faces share vertices with the previous one.
@@ -16,12 +24,14 @@ void vertex(const Vec3f& xyz);
 // Closes the group; the vertices of an incomplete face are dropped.
 void end();
 
-#ifdef IK_WEB
-// NOTE: WebGL 2 on a software rasterizer pays for every draw call, and a
-// gizmo arc is 30 faces. The web build draws the finished faces of a group
-// together: at end(), and before the current program or any of its uniforms
-// changes. Faces stay separate primitives, so the picture is the same.
+// The width in pixels of the lines drawn from here on, through immediate mode
+// and from objects' buffers alike; 1 at start. It persists across begin/end
+// and restarts of the library, as glLineWidth's does.
+void set_line_width(float pixels);
+
+// Draws the faces held back by grouped drawing, if any, with the current
+// program; the rendering library calls it before that program, one of its
+// uniforms or the line width changes.
 void draw_pending_faces();
-#endif
 
 }  // namespace Quarn

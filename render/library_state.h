@@ -1,19 +1,19 @@
 #pragma once
 
 #include <CL/cl.h>
-// The web build has no FreeType: Emscripten as packaged ships no port of it.
-#ifndef IK_WEB
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#endif
 
 #include <map>
 #include <string>
 #include <vector>
 
 #include "math/matrix.h"
+#include "render/capabilities.h"
 #include "render/fbo/binding.h"
 #include "render/vertex.h"
+
+// FreeType's library record (FT_Library points to one); only freetype.cpp
+// needs FreeType's headers.
+struct FT_LibraryRec_;
 
 namespace Quarn {
 
@@ -31,12 +31,13 @@ struct ImmediateState {
     Vec4f texcoord{0.0f, 0.0f, 0.0f, 1.0f};
     Vec4f tangent{0.0f, 0.0f, 0.0f, 0.0f};
     Vec4f color{1.0f, 1.0f, 1.0f, 1.0f};
-#ifdef IK_WEB
     // Finished faces not yet drawn, as separate faces of `pending_face_size`
-    // vertices (quads already split into triangles).
+    // vertices (quads already split into triangles); only grouped drawing
+    // holds any.
     std::vector<Vertex> pending;
     int pending_face_size = 0;
-#endif
+    // The width lines drawn in immediate mode get.
+    float line_width = 1.0f;
 };
 
 // Everything the library keeps process-wide. Quarn::init fills it and Quarn::deinit empties it;
@@ -44,9 +45,11 @@ struct ImmediateState {
 // Immediate mode is the exception: one set for the whole process, which a restart of the library
 // leaves as it was (the current colour, an open begin).
 struct LibraryState {
-#ifndef IK_WEB
-    FT_Library freetype = nullptr;
-#endif
+    // What the current GL offers, as Quarn::init decided it.
+    Capabilities capabilities;
+
+    // Null where the build has no FreeType.
+    FT_LibraryRec_* freetype = nullptr;
 
     // Built-in programs by name, owned.
     std::map<std::string, Shading::ShaderProgram*> builtin_programs;
@@ -64,14 +67,11 @@ struct LibraryState {
 
     ImmediateState immediate;
 
-#ifdef IK_WEB
-    // The vertex array and buffer that records drawn straight from memory go
-    // through, made at the first such draw and deleted by Quarn::deinit: in
-    // WebGL 2 on a software rasterizer, making and deleting a pair for every
-    // face took most of a frame.
+    // Where capabilities.kept_stream_buffer holds: the vertex array and
+    // buffer that records drawn straight from memory go through, made at the
+    // first such draw and deleted by Quarn::deinit.
     GLuint stream_vertex_array = 0;
     GLuint stream_buffer = 0;
-#endif
 };
 
 LibraryState& library();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "math/assert_warn.h"
+#include "render/lines.h"
 #include "render/shading/program.h"
 
 namespace Quarn::Objects {
@@ -65,6 +66,22 @@ void draw_elements(GLenum mode, GLsizei count, int instances) {
     }
 }
 
+// Draws indexed lines shaped by `plan` (cut at the near plane, or widened into
+// quads) from memory; pairs naming a vertex the object lacks are skipped.
+void draw_shaped_lines(const LinePlan& plan, Shading::ShaderProgram& program,
+                       const std::vector<Vertex>& vertices,
+                       const std::vector<std::uint32_t>& indices) {
+    std::vector<Vertex> shaped;
+    Vertex out[6];
+    for (std::size_t i = 0; i + 1 < indices.size(); i += 2) {
+        if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size())
+            continue;
+        const int count = plan.shape(vertices[indices[i]], vertices[indices[i + 1]], out);
+        shaped.insert(shaped.end(), out, out + count);
+    }
+    program.draw_vertices(shaped.data(), static_cast<int>(shaped.size()), plan.face_size(), false);
+}
+
 }  // namespace
 
 Mesh::Mesh(ObjectBase* owner, const std::string& material_name, int vertices_per_face,
@@ -86,6 +103,15 @@ void Mesh::update_ibo() {
 }
 
 void Mesh::draw(int instances, bool adjacency) {
+    // Lines the GL would drop or draw too thin go shaped, from memory.
+    Shading::ShaderProgram* shaper = Shading::current_program();
+    if (primitive == GL_LINES && !adjacency && instances == 1 && shaper != nullptr) {
+        const LinePlan plan = plan_lines(*shaper);
+        if (plan.cut_at_near || plan.quad_width > 0.0f) {
+            draw_shaped_lines(plan, *shaper, owner->vertices, indices);
+            return;
+        }
+    }
     GLuint vao = 0;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);

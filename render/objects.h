@@ -27,7 +27,9 @@ public:
     Mesh& operator=(const Mesh&) = delete;
 
     void update_ibo();
-    // One vertex array object per call, through the current program.
+    // One vertex array object per call, through the current program. Lines
+    // drawn once that the GL would drop or draw thinner than the line width
+    // (lines.h) go shaped from memory instead.
     void draw(int instances, bool adjacency);
 
     ObjectBase* owner;

@@ -76,9 +76,18 @@ const char* type_word(unsigned int type) {
     }
 }
 
+// Whether a library entry point was found; a plain name of the function
+// would always test true where the entry point is linked in.
+template <typename Function>
+bool loaded(Function* function) {
+    return function != nullptr;
+}
+
 }  // namespace
 
-Context::Context(int major, int minor, bool debug) : debug(debug) {
+Context::Context(int major, int minor, bool debug) : Context(major, minor, major, minor, debug) {}
+
+Context::Context(int major, int minor, int es_major, int es_minor, bool debug) : debug(debug) {
     bootstrap_window = new Frame::NativeWindow(Flags::Style::BORDER | Flags::Style::TITLE,
                                                Flags::Button::CLOSE, nullptr, 0, 0, 10, 10);
     current_window = bootstrap_window;
@@ -128,23 +137,28 @@ Context::Context(int major, int minor, bool debug) : debug(debug) {
     if (!load_entry_points())
         return;
 
-#ifndef IK_WEB
-    if (debug && glDebugMessageCallback != nullptr) {
+    const std::string version = gl_string(GL_VERSION);
+    gl_es = names_gl_es(version);
+    // Debug output is desktop GL's (4.3, or KHR_debug); the ES of a browser has none.
+    if (debug && !gl_es && loaded(glDebugMessageCallback)) {
         glDebugMessageCallback(&Context::report_gl_debug_message, this);
         glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     }
-#else
-    // WebGL 2 is OpenGL ES 3.0 and has no debug output.
-    gl_es = true;
-#endif
 
     gl_major = gl_minor = gl_release = -1;
     glsl_major = glsl_minor = glsl_release = -1;
-    const std::string version = gl_string(GL_VERSION);
     parse_version(version, &gl_major, &gl_minor, &gl_release);
     parse_version(gl_string(GL_SHADING_LANGUAGE_VERSION), &glsl_major, &glsl_minor, &glsl_release);
-    if (gl_major < major || (gl_major == major && gl_minor < minor))
-        failure = "the driver made OpenGL " + version + " for an " + requested + " request";
+    const int least_major = gl_es ? es_major : major;
+    const int least_minor = gl_es ? es_minor : minor;
+    if (gl_major < least_major || (gl_major == least_major && gl_minor < least_minor)) {
+        // An ES context's version text names its API itself.
+        const std::string made = gl_es ? version : "OpenGL " + version;
+        const std::string wanted =
+            gl_es ? "OpenGL ES " + std::to_string(es_major) + "." + std::to_string(es_minor)
+                  : requested;
+        failure = "the driver made " + made + " for an " + wanted + " request";
+    }
 }
 
 Context::~Context() {
@@ -271,6 +285,10 @@ std::vector<std::string> split(const std::string& text, const std::string& delim
     if (pieces.empty())
         pieces.push_back(text);
     return pieces;
+}
+
+bool names_gl_es(const std::string& version) {
+    return version.rfind("OpenGL ES", 0) == 0;
 }
 
 void parse_version(const std::string& text, int* major, int* minor, int* release) {

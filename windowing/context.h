@@ -18,6 +18,10 @@ public:
     // run. When the display or the driver cannot give such a context,
     // `failure` says why and no GL call has been made through it.
     Context(int major, int minor, bool debug);
+    // As above, but a context that turns out to be OpenGL ES, which a display
+    // making only ES contexts (the browser's WebGL 2) gives whatever is
+    // asked, must be ES es_major.es_minor or newer instead.
+    Context(int major, int minor, int es_major, int es_minor, bool debug);
     ~Context();
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
@@ -42,7 +46,8 @@ public:
     int glsl_major = -1;
     int glsl_minor = -1;
     int glsl_release = -1;
-    // The context is OpenGL ES, whose shaders speak GLSL ES.
+    // The context is OpenGL ES, whose shaders speak GLSL ES (told by its
+    // GL_VERSION text).
     bool gl_es = false;
     bool debug;
     Frame::NativeWindow* bootstrap_window = nullptr;
@@ -60,6 +65,10 @@ private:
     // window could not take the one chosen for it.
     bool check_pixel_format();
 };
+
+// Whether a GL_VERSION text is an OpenGL ES context's, which names its API
+// first ("OpenGL ES 3.0 ...").
+bool names_gl_es(const std::string& version);
 
 // Reads "major.minor[.release]" from the first digit of the text up to the
 // first space. Outputs are left alone when fewer than two numbers are found.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "math/assert_warn.h"
+#include "render/capabilities.h"
 #include "render/fbo/fbo.h"
 
 namespace Quarn::FBO {
@@ -30,12 +31,8 @@ GLenum depth_format(int precision) {
         case 24:
             return GL_DEPTH_COMPONENT24;
         case 32:
-#ifdef IK_WEB
-            // WebGL 2 has no 32-bit integer depth; the float format keeps the 32 bits.
-            return GL_DEPTH_COMPONENT32F;
-#else
-            return GL_DEPTH_COMPONENT32;
-#endif
+            // Without 32-bit integer depth the float format keeps the 32 bits.
+            return capabilities().integer_depth_32 ? GL_DEPTH_COMPONENT32 : GL_DEPTH_COMPONENT32F;
         default:
             assert_warn(false, "Unrecognized depth precision %d requested!", precision);
             return static_cast<GLenum>(-1);

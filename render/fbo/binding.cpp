@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "math/assert_warn.h"
+#include "render/capabilities.h"
 #include "render/fbo/fbo.h"
 #include "render/library_state.h"
 #include "render/projection.h"
@@ -12,10 +13,14 @@ namespace Quarn::FBO {
 namespace {
 
 void set_draw_buffers(const std::vector<GLenum>& buffers) {
-#ifdef IK_WEB
-    // WebGL 2 takes COLOR_ATTACHMENTi only at place i of the list, so each
-    // buffer goes to its own place and the places between draw nothing;
-    // fragment output i then writes attachment i.
+    const std::vector<GLenum> list =
+        capabilities().draw_buffers_by_index ? placed_by_index(buffers) : buffers;
+    glDrawBuffers(static_cast<GLsizei>(list.size()), list.empty() ? nullptr : list.data());
+}
+
+}  // namespace
+
+std::vector<GLenum> placed_by_index(const std::vector<GLenum>& buffers) {
     std::vector<GLenum> placed;
     for (GLenum buffer : buffers) {
         if (buffer < GL_COLOR_ATTACHMENT0 || buffer > GL_COLOR_ATTACHMENT15)
@@ -27,33 +32,18 @@ void set_draw_buffers(const std::vector<GLenum>& buffers) {
     }
     if (placed.empty())
         placed.push_back(GL_NONE);
-    glDrawBuffers(static_cast<GLsizei>(placed.size()), placed.data());
-#else
-    glDrawBuffers(static_cast<GLsizei>(buffers.size()), buffers.empty() ? nullptr : buffers.data());
-#endif
+    return placed;
 }
-
-// Names the default framebuffer's back buffer, or no buffer, as the draw target.
-void set_draw_buffer(GLenum buffer) {
-#ifdef IK_WEB
-    // WebGL 2 has only the list form.
-    glDrawBuffers(1, &buffer);
-#else
-    glDrawBuffer(buffer);
-#endif
-}
-
-}  // namespace
 
 void bind_write(FBOBase* fbo) {
     FramebufferBinding& current = library().current_write;
     if (fbo == nullptr) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        set_draw_buffer(GL_BACK);
+        glDrawBuffer(GL_BACK);
         current = {nullptr, {GL_BACK}};
     } else {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo->name);
-        set_draw_buffer(GL_NONE);
+        glDrawBuffer(GL_NONE);
         current = {fbo, {GL_NONE}};
     }
 }
@@ -134,7 +124,7 @@ void pop_write() {
         set_draw_buffers(top.buffers);
     } else {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        set_draw_buffer(GL_BACK);
+        glDrawBuffer(GL_BACK);
     }
     state.current_write = top;
 }

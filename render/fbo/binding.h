@@ -19,6 +19,12 @@ struct FramebufferBinding {
 
 enum class CopyFilter : int { nearest = 1, linear = 2 };
 
+// The draw-buffer list a GL that takes COLOR_ATTACHMENTi only at place i
+// (Capabilities::draw_buffers_by_index) gets for `buffers`: each attachment at
+// its own place, GL_NONE between, anything else dropped; [GL_NONE] when
+// nothing is left. Fragment output i then writes attachment i.
+std::vector<GLenum> placed_by_index(const std::vector<GLenum>& buffers);
+
 // Write side; null selects the default framebuffer's back buffer.
 void bind_write(FBOBase* fbo);
 void bind_write(FBOBase* fbo, int index);

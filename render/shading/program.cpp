@@ -174,10 +174,8 @@ void ShaderProgram::pass_uniform(const std::string& name, const Matrix<float, 3,
     if (location == -1)
         return;
     assert_warn(library().current_program == this, "Program must be current to pass uniform!");
-#ifdef IK_WEB
-    // Faces made under the old value are drawn with it.
+    // Faces held back under the old value are drawn with it.
     draw_pending_faces();
-#endif
     const float* data = transpose ? m.data() : gl_order(m.data(), 9);
     glUniformMatrix3fv(location, 1, GL_FALSE, data);
 }
@@ -187,10 +185,8 @@ void ShaderProgram::pass_uniform(const std::string& name, const Mat4f& m, bool t
     if (location == -1)
         return;
     assert_warn(library().current_program == this, "Program must be current to pass uniform!");
-#ifdef IK_WEB
-    // Faces made under the old value are drawn with it.
+    // Faces held back under the old value are drawn with it.
     draw_pending_faces();
-#endif
     const float* data = transpose ? m.data() : gl_order(m.data(), 16);
     glUniformMatrix4fv(location, 1, GL_FALSE, data);
 }
@@ -246,9 +242,8 @@ void use_program(ShaderProgram* program) {
     LibraryState& state = library();
     if (program == state.current_program)
         return;
-#ifdef IK_WEB
+    // Faces held back under the old program are drawn with it.
     draw_pending_faces();
-#endif
     state.current_program = program;
     if (program != nullptr) {
         assert_warn(program->compiled, "Cannot use program; program is not compiled!");

@@ -5,6 +5,7 @@
 
 #include "math/assert_warn.h"
 #include "render/buffer_object.h"
+#include "render/capabilities.h"
 #include "render/library_state.h"
 #include "render/shading/program.h"
 #include "render/vertex.h"
@@ -24,6 +25,39 @@ const AttributeLayout vertex_layout[5] = {
     {"_texcoord_a", 4, offsetof(Vertex, texcoord)}, {"_vec_tang_a", 4, offsetof(Vertex, tangent)},
     {"_color_a", 4, offsetof(Vertex, color)},
 };
+
+// Uploads the records into a new vertex array and buffer, draws, and deletes
+// both (the buffer first).
+template <typename Draw>
+void draw_through_new_buffer(const Vertex* vertices, GLsizeiptr bytes, Draw draw) {
+    GLuint vao = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    {
+        BufferObject buffer(BufferKind::vertex, BufferUsage::stream_draw);
+        buffer.upload(bytes, vertices);
+        buffer.bind(true);
+        draw();
+    }
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &vao);
+}
+
+// Uploads the records into the vertex array and buffer kept for the library's
+// life, made at the first such draw, and draws; the vertex array stays bound.
+template <typename Draw>
+void draw_through_kept_buffer(const Vertex* vertices, GLsizeiptr bytes, Draw draw) {
+    LibraryState& state = library();
+    if (state.stream_vertex_array == 0) {
+        glGenVertexArrays(1, &state.stream_vertex_array);
+        glGenBuffers(1, &state.stream_buffer);
+    }
+    glBindVertexArray(state.stream_vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, state.stream_buffer);
+    glBufferData(GL_ARRAY_BUFFER, bytes, vertices, GL_STREAM_DRAW);
+    draw();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
 
 }  // namespace
 
@@ -64,49 +98,28 @@ void ShaderProgram::draw_vertices(const Vertex* vertices, int count, int vertice
             draw_vertices(triangles.data(), static_cast<int>(triangles.size()), 3, false);
         return;
     }
-#ifdef IK_WEB
-    LibraryState& state = library();
-    if (state.stream_vertex_array == 0) {
-        glGenVertexArrays(1, &state.stream_vertex_array);
-        glGenBuffers(1, &state.stream_buffer);
-    }
-    glBindVertexArray(state.stream_vertex_array);
-    glBindBuffer(GL_ARRAY_BUFFER, state.stream_buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex)) * count, vertices,
-                 GL_STREAM_DRAW);
-    if (count > 0) {
+    // The first record decides the wiring; without one there is nothing to wire or draw.
+    auto wire_and_draw = [&]() {
+        if (count == 0)
+            return;
         const Vertex& first = vertices[0];
         wire_vertex_layout(true, first.has_normal, first.has_texcoord, first.has_tangent,
                            first.has_color);
+        // A quad strip covers the same area as a triangle strip of the same vertices.
         glDrawArrays(mode == GL_QUAD_STRIP ? GL_TRIANGLE_STRIP : mode, 0, count);
+    };
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(Vertex)) * count;
+    if (capabilities().kept_stream_buffer) {
+        draw_through_kept_buffer(vertices, bytes, wire_and_draw);
         // The next draw starts from no arrays, as a new vertex array would.
         for (const AttributeLayout& attribute : vertex_layout) {
             if (has_attribute(attribute.name) && locations[attribute.name] >= 0)
                 glDisableVertexAttribArray(static_cast<GLuint>(locations[attribute.name]));
         }
+        glBindVertexArray(0);
+    } else {
+        draw_through_new_buffer(vertices, bytes, wire_and_draw);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindVertexArray(0);
-#else
-    GLuint vao = 0;
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    {
-        BufferObject buffer(BufferKind::vertex, BufferUsage::stream_draw);
-        buffer.upload(static_cast<GLsizeiptr>(sizeof(Vertex)) * count, vertices);
-        buffer.bind(true);
-        // The first record decides the wiring; without one there is nothing to wire or draw.
-        if (count > 0) {
-            const Vertex& first = vertices[0];
-            wire_vertex_layout(true, first.has_normal, first.has_texcoord, first.has_tangent,
-                               first.has_color);
-            // A quad strip covers the same area as a triangle strip of the same vertices.
-            glDrawArrays(mode == GL_QUAD_STRIP ? GL_TRIANGLE_STRIP : mode, 0, count);
-        }
-    }
-    glBindVertexArray(0);
-    glDeleteVertexArrays(1, &vao);
-#endif
 }
 
 }  // namespace Quarn::Shading

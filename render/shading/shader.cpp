@@ -1,6 +1,7 @@
 #include "render/shading/shader.h"
 
 #include "math/assert_warn.h"
+#include "render/capabilities.h"
 #include "render/shading/program.h"
 #include "windowing/context.h"
 
@@ -49,10 +50,16 @@ std::string glsl_version_number(GLVersion version) {
 
 namespace {
 
+// The dialect shaders for the context are written in: its own GLSL, or GLSL
+// ES 3.00 where the capability record asks for ES of a desktop context (which
+// ARB_ES3_compatibility makes take it).
 GLVersion version_of(Orv::Context* context) {
     if (context == nullptr)
         return GLVersion{};
-    return GLVersion{context->gl_major, context->gl_minor, context->gl_es};
+    const GLVersion own{context->gl_major, context->gl_minor, context->gl_es};
+    if (capabilities().es_dialect && !own.es)
+        return GLVersion{3, 0, true};
+    return own;
 }
 
 // The value of one integer limit of the current context.
