@@ -14,12 +14,9 @@
 Demo start_demo() {
     build_arm();
     Orv::init();
-#ifdef IK_WEB
-    // The browser offers WebGL 2, which is OpenGL ES 3.0.
-    context = new Orv::Context(3, 0, false);
-#else
-    context = new Orv::Context(4, 0, false);
-#endif
+    // A display that makes only OpenGL ES contexts (the browser's WebGL 2) is
+    // taken at ES 3.0.
+    context = new Orv::Context(4, 0, 3, 0, false);
     if (!context->failure.empty()) {
         // Nothing of GL may run on a context that is not there.
         Platform::report_failure(window_title, ("ik-demo: " + context->failure).c_str());
@@ -29,9 +26,9 @@ Demo start_demo() {
     }
     Quarn::init();
     glClearColor(0, 0, 0, 1);
-#ifndef IK_WEB
-    glEnable(GL_PROGRAM_POINT_SIZE);
-#endif  // WebGL 2 always lets shaders size points, and has no such enable.
+    // ES always lets shaders size points, and has no such enable.
+    if (!Quarn::capabilities().es_api)
+        glEnable(GL_PROGRAM_POINT_SIZE);
 
     Demo demo;
     demo.frame = new MyFrame();

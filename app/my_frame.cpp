@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <vector>
 
 #include "app/arm.h"
 #include "app/pick.h"
-#include "app/screen_quad.h"
+#include "render/capabilities.h"
 #include "render/immediate.h"
 #include "render/objects.h"
 #include "render/projection.h"
@@ -31,12 +29,6 @@ namespace {
 
 // Asked of the scene's target; the driver or the memory budget may keep fewer.
 constexpr int scene_samples = 32;
-#ifdef IK_WEB
-// WebGL 2 sends fragment output 0 only to colour attachment 0.
-constexpr int scene_color_index = 0;
-#else
-constexpr int scene_color_index = 1;
-#endif
 
 using Quarn::Shading::ShaderFragment;
 using Quarn::Shading::ShaderProgram;
@@ -54,6 +46,46 @@ bool all_finite(const Vec3f& v) {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
+// The scene's colour attachment: 1, or 0 where fragment output 0 reaches
+// colour attachment 0 only.
+int scene_color_index() {
+    return Quarn::capabilities().draw_buffers_by_index ? 0 : 1;
+}
+
+// The scene point under the window point (x, y) on the picking quad (see
+// pick_on_quad), read back from the depth buffer: the quad is drawn under
+// that one pixel alone, so that the read waits for one pixel's work, not the
+// window's.
+Vec3f pick_by_depth(const Mat4f& projection, const Mat4f& view, const Mat4f& model, bool upright,
+                    float x, float y) {
+    const int pixel_x = round_half_up(x);
+    const int pixel_y = round_half_up(y);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(pixel_x, pixel_y, 1, 1);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    ShaderProgram* nop = Quarn::Shading::get_builtin_nop_program(context);
+    Quarn::Shading::use_program(nop);
+    nop->set_matrices(projection, view, model);
+    Quarn::begin(4, false);
+    if (upright) {
+        Quarn::vertex(-5, -5, 0, 1);
+        Quarn::vertex(5, -5, 0, 1);
+        Quarn::vertex(5, 5, 0, 1);
+        Quarn::vertex(-5, 5, 0, 1);
+    } else {
+        Quarn::vertex(-5, 0, -5, 1);
+        Quarn::vertex(5, 0, -5, 1);
+        Quarn::vertex(5, 0, 5, 1);
+        Quarn::vertex(-5, 0, 5, 1);
+    }
+    Quarn::end();
+    const float depth = Quarn::Matrices::read_depth(pixel_x, pixel_y);
+    glDisable(GL_SCISSOR_TEST);
+    const Vec4i& viewport = Quarn::Matrices::current_viewport();
+    glScissor(viewport[0], viewport[1], viewport[2], viewport[3]);
+    return Quarn::Matrices::unproject(projection * view, Vec3f(x, y, depth));
+}
+
 }  // namespace
 
 TargetLimits query_target_limits() {
@@ -64,8 +96,8 @@ TargetLimits query_target_limits() {
     glGetIntegerv(GL_MAX_SAMPLES, &samples);
     TargetLimits limits{std::min(renderbuffer, viewport[0]), std::min(renderbuffer, viewport[1]),
                         std::clamp(static_cast<int>(samples), 1, scene_samples)};
-    // Older drivers have no separate framebuffer limit; asking them is an error.
-#ifndef IK_WEB
+    // Older drivers, and WebGL 2, have no separate framebuffer limit; asking
+    // them is an error.
     if (GLEW_VERSION_4_3 || GLEW_ARB_framebuffer_no_attachments) {
         GLint width = 0, height = 0;
         glGetIntegerv(GL_MAX_FRAMEBUFFER_WIDTH, &width);
@@ -73,7 +105,6 @@ TargetLimits query_target_limits() {
         limits.max_width = std::min(limits.max_width, static_cast<int>(width));
         limits.max_height = std::min(limits.max_height, static_cast<int>(height));
     }
-#endif  // WebGL 2 has no framebuffer limit of its own to ask.
     return limits;
 }
 
@@ -190,7 +221,7 @@ void MyFrame::rebuild_fbo() {
     // Beyond the driver's limits the target would be incomplete and the picture blank.
     const TargetChoice target = choose_target(window_width, window_height, query_target_limits());
     fbo = new Quarn::FBO::FBO2D(target.size, target.samples);
-    fbo->attach_color(8, scene_color_index);
+    fbo->attach_color(8, scene_color_index());
     fbo->attach_depth(32);
 }
 
@@ -218,7 +249,7 @@ void MyFrame::draw() {
     // projection keeps the window's shape.
     Quarn::Matrices::Projection3D(Vec4i(0, 0, fbo->size[0], fbo->size[1]), 45.0f, 0.1f, 100.0f)
         .apply_viewport();
-    Quarn::FBO::bind_write(fbo, scene_color_index);
+    Quarn::FBO::bind_write(fbo, scene_color_index());
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     Quarn::Shading::use_program(program_points);
@@ -231,51 +262,13 @@ void MyFrame::draw() {
     program_lines->set_projection_matrix(p);
     program_lines->set_view_matrix(v);
     program_lines->set_model_matrix(identity4());
-#ifdef IK_WEB
-    // NOTE: Chromium's WebGL on Vulkan (SwiftShader here) drops the whole of a
-    // line that has an end behind the eye. The grid goes cut at the near plane
-    // first, keeping the part that GL's clipping keeps.
-    Quarn::begin(2, false);
-    const std::vector<std::uint32_t>& ends = grid->meshes.at("[RawMesh]")->indices;
-    for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
-        const Quarn::Vertex& from = grid->vertices[ends[i]];
-        const Quarn::Vertex& to = grid->vertices[ends[i + 1]];
-        Vec3f a(from.position[0], from.position[1], from.position[2]);
-        Vec3f b(to.position[0], to.position[1], to.position[2]);
-        // A hair beyond the near plane, so that rounding keeps the cut end in view.
-        if (!clip_to_near(v, 0.1f * 1.001f, &a, &b))
-            continue;
-        Quarn::color(from.color[0], from.color[1], from.color[2], from.color[3]);
-        Quarn::vertex(a);
-        Quarn::color(to.color[0], to.color[1], to.color[2], to.color[3]);
-        Quarn::vertex(b);
-    }
-    Quarn::end();
-#else
     grid->draw(1, false);
-#endif
 
-#ifdef IK_WEB
-    // WebGL draws every line 1 pixel wide: the bones go as quads 3 pixels
-    // wide that face the screen.
-    program_lines->set_model_matrix(identity4());
-    Quarn::color(0, 1, 1, 1);
-    const Vec4i& target = Quarn::Matrices::current_viewport();
-    Quarn::begin(4, false);
-    for (const Sinew::Node* node : arm->nodes) {
-        Vec3f a, b;
-        node->bone_ends(Sinew::Values::shown, &a, &b);
-        for (const Vec4f& corner : screen_quad(p * v, a, b, 3.0f, target[2], target[3]))
-            Quarn::vertex(corner[0], corner[1], corner[2], corner[3]);
-    }
-    Quarn::end();
-#else
-    glLineWidth(3);
+    Quarn::set_line_width(3);
     program_lines->set_model_matrix(identity4());
     Quarn::color(0, 1, 1, 1);
     arm->draw_bones(program_lines);
-    glLineWidth(1);
-#endif
+    Quarn::set_line_width(1);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -309,10 +302,10 @@ void MyFrame::present() {
     // target has no companion and is read directly.
     Quarn::FBO::FBOBase* source = fbo;
     if (fbo->resolve_target) {
-        fbo->resolve(scene_color_index);
+        fbo->resolve(scene_color_index());
         source = fbo->resolve_target.get();
     }
-    Quarn::FBO::bind_read(source, scene_color_index);
+    Quarn::FBO::bind_read(source, scene_color_index());
     const Vec4i& to = Quarn::Matrices::current_viewport();
     if (fbo->size[0] == to[2] && fbo->size[1] == to[3]) {
         Quarn::FBO::copy_bound(GL_COLOR_BUFFER_BIT, Quarn::FBO::CopyFilter::nearest);
@@ -325,8 +318,9 @@ void MyFrame::present() {
 
 // Moves the goal to the scene point under the cursor on an invisible plane:
 // the ground, or with Shift the upright plane through the goal facing the
-// camera. The depth comes from the window's own buffer, which the previous
-// frame's copy left bound.
+// camera. Where the GL reads depth back it comes from the window's own
+// buffer, which the previous frame's copy left bound; elsewhere the cursor's
+// ray meets the same quad in closed form.
 void MyFrame::drag_goal(const Mat4f& projection, const Mat4f& view) {
     // NOTE: X11 keeps reporting the pointer while a button is held outside the
     // window; depth outside the window is undefined, so the pick stays on the
@@ -344,42 +338,10 @@ void MyFrame::drag_goal(const Mat4f& projection, const Mat4f& view) {
         model =
             translation(goal[0], 0, goal[2]) * rotation_degrees(Vec3f(0, 1, 0), -(theta + 90.0f));
     }
-#ifdef IK_WEB
-    // WebGL 2 cannot read depth back: the cursor's ray meets the same quad in
-    // closed form (upright: the plane z = 0 of the model, ground: y = 0).
-    const Vec3f picked = pick_on_quad(projection * view, Quarn::Matrices::current_viewport(), x, y,
-                                      model, upright ? 2 : 1);
-#else
-    const int pixel_x = round_half_up(x);
-    const int pixel_y = round_half_up(y);
-
-    // Only the depth under the cursor is read back: clear and draw the plane
-    // there alone, so the read waits for one pixel's work, not the window's.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(pixel_x, pixel_y, 1, 1);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    ShaderProgram* nop = Quarn::Shading::get_builtin_nop_program(context);
-    Quarn::Shading::use_program(nop);
-    nop->set_matrices(projection, view, model);
-    Quarn::begin(4, false);
-    if (upright) {
-        Quarn::vertex(-5, -5, 0, 1);
-        Quarn::vertex(5, -5, 0, 1);
-        Quarn::vertex(5, 5, 0, 1);
-        Quarn::vertex(-5, 5, 0, 1);
-    } else {
-        Quarn::vertex(-5, 0, -5, 1);
-        Quarn::vertex(5, 0, -5, 1);
-        Quarn::vertex(5, 0, 5, 1);
-        Quarn::vertex(-5, 0, 5, 1);
-    }
-    Quarn::end();
-    const float depth = Quarn::Matrices::read_depth(pixel_x, pixel_y);
-    glDisable(GL_SCISSOR_TEST);
-    const Vec4i& viewport = Quarn::Matrices::current_viewport();
-    glScissor(viewport[0], viewport[1], viewport[2], viewport[3]);
-    const Vec3f picked = Quarn::Matrices::unproject(projection * view, Vec3f(x, y, depth));
-#endif
+    const Vec3f picked = Quarn::capabilities().depth_read_back
+                             ? pick_by_depth(projection, view, model, upright, x, y)
+                             : pick_on_quad(projection * view, Quarn::Matrices::current_viewport(),
+                                            x, y, model, upright ? 2 : 1);
     if (!all_finite(picked))
         return;
     effector->goal =

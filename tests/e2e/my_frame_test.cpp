@@ -1,9 +1,10 @@
 // The demo window's handlers, fed through the real window procedure inside
 // the test process, where the solver's state can be seen.
 
-#include "app/my_frame.h"
-
+// gtest before anything of X11 (scene.h includes it first for the same reason).
 #include <gtest/gtest.h>
+
+#include "app/my_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,10 @@
 
 #include "app/arm.h"
 #include "app/demo.h"
+#include "render/quarn.h"
+#include "tests/e2e/scene.h"
 #include "tests/render/gl_spy.h"
+#include "tests/support/browser_record.h"
 #include "windowing/input/window_procedure.h"
 #include "windowing/orv.h"
 
@@ -99,6 +103,79 @@ protected:
         Orv::Input::window_procedure(frame->native_window->window, message, first, second);
     }
 
+    // Presses the left button at client pixel (x, y), draws a frame (which
+    // picks), and lets go; returns where the goal went.
+    static Vec3f drag_once(int x, int y) {
+        send(Platform::WM_MOUSEMOVE, 0, at(x, y));
+        send(Platform::WM_LBUTTONDOWN, 0, at(x, y));
+        frame->redraw(true);
+        send(Platform::WM_LBUTTONUP, 0, at(x, y));
+        return effector->goal;
+    }
+
+    // The goal goes to the scene point under the cursor: on the ground, and
+    // with Shift on the upright plane through the goal facing the camera,
+    // both worked out here along the camera's ray through the pixel.
+    void expect_picks_under_the_cursor() {
+        const e2e::Camera camera;
+        double eye[3], ray[3];
+        for (const Vec3f& target : {Vec3f(-1, 0, 1.5f), Vec3f(1.2f, 0, -0.8f), Vec3f(0, 0, 0)}) {
+            SCOPED_TRACE("ground under (" + std::to_string(target[0]) + ", " +
+                         std::to_string(target[2]) + ")");
+            SetUp();
+            const e2e::Pixel p = e2e::project(camera, target[0], target[1], target[2]);
+            const int x = static_cast<int>(std::lround(p.x)),
+                      y = static_cast<int>(std::lround(p.y));
+            camera.ray(x, y, eye, ray);
+            const double along = -eye[1] / ray[1];
+            const Vec3f goal = drag_once(x, y);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(goal[i], eye[i] + ray[i] * along, 0.02) << "component " << i;
+        }
+
+        SCOPED_TRACE("upright, 200 pixels above the goal at (1, 0, 1)");
+        SetUp();
+        const e2e::Pixel p = e2e::project(camera, 1, 0, 1);
+        const int x = static_cast<int>(std::lround(p.x));
+        const int y = static_cast<int>(std::lround(p.y)) - 200;
+        send(Platform::WM_KEYDOWN, Platform::VK_SHIFT, 1);
+        const Vec3f goal = drag_once(x, y);
+        send(Platform::WM_KEYUP, Platform::VK_SHIFT, 1);
+        camera.ray(x, y, eye, ray);
+        const double normal[2] = {eye[0], eye[2]};
+        const double along = ((1 - eye[0]) * normal[0] + (1 - eye[2]) * normal[1]) /
+                             (ray[0] * normal[0] + ray[2] * normal[1]);
+        ASSERT_GT(eye[1] + ray[1] * along, 0.5) << "well above the ground";
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(goal[i], eye[i] + ray[i] * along, 0.02) << "component " << i;
+    }
+
+    // The picking plane covers the ground within 5 of the origin; beyond it
+    // the pick finds the far plane, and the goal is clamped.
+    void expect_drags_off_the_plane_stay_in_bounds() {
+        struct Case {
+            const char* name;
+            int x;
+            int y;
+        };
+        const Case cases[] = {
+            {"sky", 512, 2},
+            {"far left of the window", -3000, 300},
+            {"below the window", 500, 30000},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SetUp();
+            const Vec3f goal = drag_once(c.x, c.y);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_TRUE(std::isfinite(goal[i]));
+                EXPECT_GE(goal[i], -10.0f);
+                EXPECT_LE(goal[i], 10.0f);
+            }
+            EXPECT_NE(goal, Vec3f(1, 0, 1)) << "the drag moved the goal";
+        }
+    }
+
     static void converge() {
         for (int i = 0; i < 100; ++i)
             update_arm();
@@ -111,6 +188,80 @@ protected:
 
 Demo* MyFrameTest::demo = nullptr;
 MyFrame* MyFrameTest::frame = nullptr;
+
+// The same window on this desktop context under the browser's capability
+// record, so that every substitute the web build draws and picks with runs
+// here too.
+class BrowserRecordFrameTest : public MyFrameTest {
+protected:
+    static void SetUpTestSuite() {
+        MyFrameTest::SetUpTestSuite();
+        // Restart the rendering library with the record, and the window's
+        // programs and target with it.
+        context->set_frame(nullptr);
+        delete frame;
+        Quarn::deinit();
+        Quarn::init(browser_record());
+        frame = demo->frame = new MyFrame();
+        context->set_frame(frame);
+    }
+};
+
+// The window's back buffer as a capture, origin at the top left.
+e2e::Image window_image(int width, int height) {
+    const std::vector<unsigned char> rgba = back_buffer(width, height);
+    e2e::Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p =
+                &rgba[(static_cast<std::size_t>(height - 1 - y) * width + x) * 4];
+            image.pixels[static_cast<std::size_t>(y) * width + x] =
+                (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+        }
+    }
+    return image;
+}
+
+// The converged start frame, judged as the web suite judges the page: the
+// grid (also where its lines pass behind the camera), bones 3 pixels wide,
+// joint points and node markers, the tip on the start goal.
+void expect_start_frame(MyFrame* frame) {
+    frame->draw();
+    const e2e::Image image = window_image(frame->size.width, frame->size.height);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const e2e::Camera camera;
+    EXPECT_GT(e2e::count_hue(image, e2e::Hue::grey), 1000) << "grid";
+    e2e::expect_grid_seen_by(image, camera);
+    for (const e2e::Pixel at : {e2e::project(camera, 1.2, 0, 0), e2e::project(camera, 1.5, 0, -1),
+                                e2e::project(camera, -3.5, 0, 1)}) {
+        EXPECT_TRUE(e2e::hue_near(image, e2e::Hue::grey, at.x, at.y, 2))
+            << e2e::describe_near(image, at.x, at.y, 2);
+    }
+    // A line 3 pixels wide covers about 3 pixels per pixel of its length, a
+    // 1-pixel one at most 1; the discs at the joints hide some of either.
+    double length = 0;
+    for (const Sinew::Node* node : arm->nodes) {
+        Vec3f a, b;
+        node->bone_ends(Sinew::Values::shown, &a, &b);
+        const e2e::Pixel pa = e2e::project(camera, a[0], a[1], a[2]);
+        const e2e::Pixel pb = e2e::project(camera, b[0], b[1], b[2]);
+        length += std::hypot(pb.x - pa.x, pb.y - pa.y);
+    }
+    const int cyan = e2e::count_hue(image, e2e::Hue::cyan);
+    EXPECT_GT(cyan, 1.4 * length) << "bones " << length << " pixels long";
+    EXPECT_LT(cyan, 4.0 * length) << "bones " << length << " pixels long";
+    EXPECT_GT(e2e::solid_blob(image, e2e::Hue::red).count, 4 * e2e::kMinDiscPixels)
+        << "joint points";
+    EXPECT_GT(e2e::solid_blob(image, e2e::Hue::white).count, 4 * e2e::kMinDiscPixels)
+        << "node markers";
+    const e2e::Pixel goal = e2e::project(camera, 1, 0, 1);
+    EXPECT_TRUE(e2e::tip_on_goal(image, goal.x, goal.y));
+    if (::testing::Test::HasFailure())
+        std::fprintf(stderr, "frame saved to %s\n", e2e::save_image(image, "start-frame").c_str());
+}
 
 TEST_F(MyFrameTest, StartCameraSitsWhereItsAnglesAndDistancePutIt) {
     Vec3f eye = frame->camera_position();
@@ -378,33 +529,33 @@ TEST_F(MyFrameTest, LosingTheFocusLetsGoOfShiftAndTheButtons) {
         EXPECT_NEAR(effector->goal[i], 0.0f, 0.05f) << "component " << i;
 }
 
-// The picking plane covers the ground within 5 of the origin; beyond it the
-// depth read finds the cleared far plane, and the goal is clamped.
+TEST_F(MyFrameTest, StartFrameShowsTheScene) {
+    converge();
+    expect_start_frame(frame);
+}
+
+TEST_F(BrowserRecordFrameTest, StartFrameShowsTheSameSceneThroughTheSubstitutes) {
+    ASSERT_EQ(program_lines->get_vertex_shader()->source.rfind("#version 300 es\n", 0), 0u);
+    // Fragment output 0 reaches colour attachment 0 only.
+    EXPECT_NE(frame->fbo->color_attachment(0), nullptr);
+    converge();
+    expect_start_frame(frame);
+}
+
+TEST_F(MyFrameTest, DraggingPicksTheScenePointUnderTheCursor) {
+    expect_picks_under_the_cursor();
+}
+
+TEST_F(BrowserRecordFrameTest, DraggingPicksTheScenePointUnderTheCursorAlongItsRay) {
+    expect_picks_under_the_cursor();
+}
+
 TEST_F(MyFrameTest, DraggingBeyondThePlaneOrOutsideTheWindowKeepsTheGoalInBounds) {
-    struct Case {
-        const char* name;
-        int x;
-        int y;
-    };
-    const Case cases[] = {
-        {"sky", 512, 2},
-        {"far left of the window", -3000, 300},
-        {"below the window", 500, 30000},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        send(Platform::WM_MOUSEMOVE, 0, at(c.x, c.y));
-        send(Platform::WM_LBUTTONDOWN, 0, at(c.x, c.y));
-        frame->redraw(true);
-        send(Platform::WM_LBUTTONUP, 0, at(c.x, c.y));
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_TRUE(std::isfinite(effector->goal[i]));
-            EXPECT_GE(effector->goal[i], -10.0f);
-            EXPECT_LE(effector->goal[i], 10.0f);
-        }
-        EXPECT_NE(effector->goal, Vec3f(1, 0, 1)) << "the drag moved the goal";
-    }
+    expect_drags_off_the_plane_stay_in_bounds();
+}
+
+TEST_F(BrowserRecordFrameTest, DraggingBeyondThePlaneOrOutsideTheWindowKeepsTheGoalInBounds) {
+    expect_drags_off_the_plane_stay_in_bounds();
 }
 
 }  // namespace
