@@ -98,19 +98,21 @@ int LinePlan::shape(const Vertex& a, const Vertex& b, Vertex out[6]) const {
 LinePlan plan_lines(const Shading::ShaderProgram& program) {
     const Capabilities& gl = capabilities();
     LinePlan plan;
-    plan.to_clip = program.matrix_projection * program.matrix_view * program.matrix_model;
     plan.cut_at_near = !gl.clips_lines_at_near_plane;
     const float width = library().immediate.line_width;
-    if (!(width > gl.line_width_max))
-        return plan;
-    // The GL's own viewport: the one lines are drawn into, however it was set.
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    if (viewport[2] > 0 && viewport[3] > 0) {
-        plan.quad_width = width;
-        plan.viewport_width = viewport[2];
-        plan.viewport_height = viewport[3];
+    if (width > gl.line_width_max) {
+        // The GL's own viewport: the one lines are drawn into, however it was set.
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        if (viewport[2] > 0 && viewport[3] > 0) {
+            plan.quad_width = width;
+            plan.viewport_width = viewport[2];
+            plan.viewport_height = viewport[3];
+        }
     }
+    // A line drawn as it is needs no matrix.
+    if (plan.cut_at_near || plan.quad_width > 0.0f)
+        plan.to_clip = program.matrix_projection * program.matrix_view * program.matrix_model;
     return plan;
 }
 
