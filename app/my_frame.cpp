@@ -302,7 +302,9 @@ void MyFrame::present() {
     // target has no companion and is read directly.
     Quarn::FBO::FBOBase* source = fbo;
     if (fbo->resolve_target) {
-        fbo->resolve(scene_color_index());
+        // Only the colour is copied on; the depth of the scene is read by
+        // nothing after the frame, so it is not resolved.
+        fbo->resolve(scene_color_index(), GL_COLOR_BUFFER_BIT);
         source = fbo->resolve_target.get();
     }
     Quarn::FBO::bind_read(source, scene_color_index());

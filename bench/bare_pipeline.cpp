@@ -1,9 +1,10 @@
 // The least a frame of the demo can cost: the same window, context, target
 // size and sample count, but no scene. Each frame clears the multisampled
-// target, resolves it once, copies the companion to the window, swaps and
-// paces to 60 frames a second. With --resolve-twice the copy reads the
-// multisampled target instead of the companion, which makes it a second
-// resolve. Escape or the close button ends it.
+// target, resolves its colour once, copies the companion to the window, swaps
+// and paces to 60 frames a second. With --resolve-depth the resolve takes the
+// depth too; with --resolve-twice the copy reads the multisampled target
+// instead of the companion, which makes it a second resolve. Escape or the
+// close button ends it.
 
 #include <cstring>
 
@@ -22,6 +23,7 @@ namespace {
 
 bool running = true;
 bool resolve_twice = false;
+bool resolve_depth = false;
 
 class BareFrame : public Orv::Frame::FrameBase {
 public:
@@ -32,7 +34,9 @@ public:
         fbo = new Quarn::FBO::FBO2D(Vec2i(1024, 768), 32);
         fbo->attach_color(8, 1);
         fbo->attach_depth(32);
-        set_title(resolve_twice ? "Bare pipeline, resolved twice" : "Bare pipeline");
+        set_title(resolve_twice   ? "Bare pipeline, resolved twice"
+                  : resolve_depth ? "Bare pipeline, depth resolved"
+                                  : "Bare pipeline");
         set_size(1024, 768);
         // Beside the demo's window at (200, 100), so that input for one never lands on the other.
         set_position(1400, 100);
@@ -53,7 +57,8 @@ public:
         Quarn::FBO::bind_write(fbo, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         Quarn::FBO::bind_write(nullptr);
-        fbo->resolve(1);
+        fbo->resolve(
+            1, resolve_depth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
         Quarn::FBO::bind_read(resolve_twice ? fbo : fbo->resolve_target.get(), 1);
         Quarn::FBO::copy_bound(GL_COLOR_BUFFER_BIT, Quarn::FBO::CopyFilter::nearest);
         Quarn::FBO::bind_read(nullptr);
@@ -67,6 +72,7 @@ private:
 
 int main(int argc, char** argv) {
     resolve_twice = argc > 1 && std::strcmp(argv[1], "--resolve-twice") == 0;
+    resolve_depth = argc > 1 && std::strcmp(argv[1], "--resolve-depth") == 0;
     Orv::init();
     auto* context = new Orv::Context(4, 0, false);
     Quarn::init();

@@ -39,6 +39,7 @@ public:
         GLint draw;
         GLint from[4];
         GLint to[4];
+        GLbitfield mask;
         GLenum filter;
     };
     BlitSpy() { calls().clear(); }
@@ -51,7 +52,7 @@ private:
     using Entry = gl_spy::Swap<PFNGLBLITFRAMEBUFFERPROC, &__glewBlitFramebuffer>;
     static void GLAPIENTRY hook(GLint x0, GLint y0, GLint x1, GLint y1, GLint u0, GLint v0,
                                 GLint u1, GLint v1, GLbitfield mask, GLenum filter) {
-        Call call{0, 0, {x0, y0, x1, y1}, {u0, v0, u1, v1}, filter};
+        Call call{0, 0, {x0, y0, x1, y1}, {u0, v0, u1, v1}, mask, filter};
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &call.read);
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &call.draw);
         calls().push_back(call);
@@ -381,9 +382,9 @@ TEST_F(MyFrameTest, ResizeRebuildsTheTargetAndMinimizingKeepsIt) {
     frame->redraw(true);
 }
 
-// One multisample resolve a frame: the copy to the window reads the
-// single-sample companion, and the window shows exactly what a copy straight
-// from the multisampled target would show.
+// One multisample resolve a frame, of the colour alone: the copy to the
+// window reads the single-sample companion, and the window shows exactly what
+// a copy straight from the multisampled target would show.
 TEST_F(MyFrameTest, PresentResolvesOnceAndShowsTheSceneUnchanged) {
     converge();
     const int width = frame->size.width;
@@ -396,6 +397,8 @@ TEST_F(MyFrameTest, PresentResolvesOnceAndShowsTheSceneUnchanged) {
         ASSERT_EQ(BlitSpy::calls().size(), 2u);
         EXPECT_EQ(BlitSpy::calls()[0].read, multisampled) << "the resolve";
         EXPECT_EQ(BlitSpy::calls()[0].draw, companion);
+        EXPECT_EQ(BlitSpy::calls()[0].mask, static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT))
+            << "the depth, which nothing reads, is not resolved";
         EXPECT_EQ(BlitSpy::calls()[1].read, companion) << "the copy to the window";
         EXPECT_EQ(BlitSpy::calls()[1].draw, 0);
     }
