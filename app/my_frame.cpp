@@ -113,12 +113,11 @@ TargetChoice choose_target(int width, int height, const TargetLimits& limits) {
     double scale = std::min({1.0, limits.max_width / w, limits.max_height / h});
     const double pixels = std::floor(w * scale) * std::floor(h * scale);
     const double budget = static_cast<double>(target_sample_budget);
+    // The driver's count, then each power of two below it.
     int samples = std::max(limits.samples, 1);
     while (samples > 1 && pixels * samples > budget) {
-        int lower = 1;
-        while (lower * 2 < samples)
-            lower *= 2;
-        samples = lower;
+        const int power = 1 << static_cast<int>(std::floor(std::log2(samples)));
+        samples = power < samples ? power : samples / 2;
     }
     if (pixels * samples > budget)
         scale = std::min(scale, std::sqrt(budget / (w * h)));
