@@ -12,6 +12,7 @@
 #include "windowing/orv.h"
 
 Demo start_demo() {
+    Platform::trace_startup("main");
     build_arm();
     Orv::init();
     // A display that makes only OpenGL ES contexts (the browser's WebGL 2) is

@@ -7,6 +7,7 @@
 
 #include "app/arm.h"
 #include "app/pick.h"
+#include "platform/platform.h"
 #include "render/capabilities.h"
 #include "render/immediate.h"
 #include "render/objects.h"
@@ -134,12 +135,14 @@ MyFrame::MyFrame()
           Orv::Flags::Button::MINIMIZE | Orv::Flags::Button::MAXIMIZE | Orv::Flags::Button::CLOSE) {
     fbo = nullptr;
     rebuild_fbo();
+    Platform::trace_startup("scene target");
 
     program_lines = build_program("", "\tCOLOR(0) = color;\n");
     program_points =
         build_program("point_size = 100.0 / length(vec_vert_eye.xyz);\n",
                       "\tvec2 del = gl_PointCoord - vec2(0.5);\n\tif (length(del)>0.5) discard;\n\n"
                       "\tCOLOR(0) = color;\n");
+    Platform::trace_startup("programs");
 
     grid = new Quarn::Objects::ObjectRaw(44, 22, 2, false);
     Quarn::Vertex corner;
@@ -159,6 +162,7 @@ MyFrame::MyFrame()
         add_segment(static_cast<float>(j), -5.0f, static_cast<float>(j), 5.0f);
     grid->update_vbo();
     grid->update_ibos();
+    Platform::trace_startup("grid");
 
     set_title(window_title);
     // The same size to the eye at any display scaling, drawn in the screen's
@@ -168,6 +172,7 @@ MyFrame::MyFrame()
              static_cast<int>(std::lround(window_height * scale)));
     set_position(200, 100);
     set_show_state(Orv::Frame::SHOWN, 0);
+    Platform::trace_startup("window shown");
 }
 
 MyFrame::~MyFrame() {
@@ -213,12 +218,18 @@ void MyFrame::on_event(const Orv::Input::Events::EventBase&) {
 
 // A minimized window reports a client area of 0 x 0; the old target is kept
 // until a real size comes, since an empty renderbuffer cannot be drawn into.
+// A target of the chosen size and samples is kept too: every frame clears it,
+// and making one costs as much as several frames (the window's first size,
+// position and show each report the size it already has).
 void MyFrame::rebuild_fbo() {
     if (window_width < 1 || window_height < 1)
         return;
-    delete fbo;
     // Beyond the driver's limits the target would be incomplete and the picture blank.
     const TargetChoice target = choose_target(window_width, window_height, query_target_limits());
+    if (fbo != nullptr && fbo->size[0] == target.size[0] && fbo->size[1] == target.size[1] &&
+        fbo->samples == target.samples)
+        return;
+    delete fbo;
     fbo = new Quarn::FBO::FBO2D(target.size, target.samples);
     fbo->attach_color(8, scene_color_index());
     fbo->attach_depth(32);

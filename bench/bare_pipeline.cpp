@@ -10,6 +10,7 @@
 
 #include <GL/glew.h>
 
+#include "platform/platform.h"
 #include "render/fbo/fbo.h"
 #include "render/projection.h"
 #include "render/quarn.h"
@@ -34,6 +35,7 @@ public:
         fbo = new Quarn::FBO::FBO2D(Vec2i(1024, 768), 32);
         fbo->attach_color(8, 1);
         fbo->attach_depth(32);
+        Platform::trace_startup("scene target");
         set_title(resolve_twice   ? "Bare pipeline, resolved twice"
                   : resolve_depth ? "Bare pipeline, depth resolved"
                                   : "Bare pipeline");
@@ -41,6 +43,7 @@ public:
         // Beside the demo's window at (200, 100), so that input for one never lands on the other.
         set_position(1400, 100);
         set_show_state(Orv::Frame::SHOWN, 0);
+        Platform::trace_startup("window shown");
     }
     ~BareFrame() override { delete fbo; }
 

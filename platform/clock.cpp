@@ -1,6 +1,9 @@
 // The millisecond clock, the timer resolution and the 1 ms wait, with the
 // hooks that let tests replace them.
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/clock_internal.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
@@ -49,6 +52,12 @@ int select_wait(long seconds, long microseconds) {
         return 0;
     }
     return Native::wait(seconds, microseconds);
+}
+
+void trace_startup(const char* phase) {
+    static const bool tracing = std::getenv("IK_TRACE_STARTUP") != nullptr;
+    if (tracing)
+        std::fprintf(stderr, "ik-demo: trace %.6f %s\n", Native::precise_seconds(), phase);
 }
 
 namespace Testing {

@@ -339,4 +339,12 @@ int select_wait(long seconds, long microseconds);
 // given title, returning once the user has closed it. Both texts are UTF-8.
 void report_failure(const char* title, const char* line);
 
+// Start-up trace, for finding where the time before the first frame goes.
+// When the environment has IK_TRACE_STARTUP (in the browser: the page's
+// address has ?trace), each call writes one line to standard error,
+// "ik-demo: trace <seconds> <phase>", the seconds on a monotonic clock with
+// microseconds: the system's since boot, or the page's since it was opened.
+// Otherwise it does nothing.
+void trace_startup(const char* phase);
+
 }  // namespace Platform

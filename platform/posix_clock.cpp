@@ -17,6 +17,12 @@ std::uint32_t time_ms() {
     return static_cast<std::uint32_t>(ms);
 }
 
+double precise_seconds() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // NOTE: the kernel's timers are fine-grained already; the request is only
 // accepted.
 std::uint32_t begin_period(std::uint32_t period_ms) {

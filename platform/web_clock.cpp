@@ -14,6 +14,10 @@ std::uint32_t time_ms() {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::floor(emscripten_get_now())));
 }
 
+double precise_seconds() {
+    return emscripten_get_now() / 1000.0;
+}
+
 // NOTE: the browser's clock resolution is its own; the request is only accepted.
 std::uint32_t begin_period(std::uint32_t period_ms) {
     return period_ms < 1 ? TIMERR_NOCANDO : TIMERR_NOERROR;

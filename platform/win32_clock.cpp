@@ -9,6 +9,13 @@ std::uint32_t time_ms() {
     return timeGetTime();
 }
 
+double precise_seconds() {
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
 std::uint32_t begin_period(std::uint32_t period_ms) {
     return timeBeginPeriod(period_ms);
 }

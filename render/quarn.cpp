@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "platform/platform.h"
 #include "render/freetype.h"
 #include "render/library_state.h"
 #include "render/opencl.h"
@@ -22,8 +23,10 @@ void init(const Capabilities& record) {
     glEnable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     start_freetype(state);
+    Platform::trace_startup("FreeType");
     Shading::init_builtin_programs();
     query_opencl_platforms();
+    Platform::trace_startup("OpenCL");
     state.read_stack.clear();
     state.write_stack.clear();
     state.current_read = FBO::FramebufferBinding{};

@@ -91,8 +91,10 @@ Context::Context(int major, int minor, int es_major, int es_minor, bool debug) :
     bootstrap_window = new Frame::NativeWindow(Flags::Style::BORDER | Flags::Style::TITLE,
                                                Flags::Button::CLOSE, nullptr, 0, 0, 10, 10);
     current_window = bootstrap_window;
+    Platform::trace_startup("bootstrap window");
     if (!check_pixel_format())
         return;
+    Platform::trace_startup("pixel format");
     Platform::DeviceContextHandle dc = bootstrap_window->device_context;
     Platform::RenderContextHandle legacy = Platform::wgl_create_context(dc);
     if (legacy == nullptr || !Platform::wgl_make_current(dc, legacy)) {
@@ -100,6 +102,7 @@ Context::Context(int major, int minor, int es_major, int es_minor, bool debug) :
         failure = "the display cannot create an OpenGL context";
         return;
     }
+    Platform::trace_startup("first context");
     if (!load_entry_points()) {
         Platform::wgl_delete_context(legacy);
         return;
@@ -118,6 +121,7 @@ Context::Context(int major, int minor, int es_major, int es_minor, bool debug) :
                               Platform::WGL_CONTEXT_PROFILE_MASK_ARB,
                               Platform::WGL_CONTEXT_CORE_PROFILE_BIT_ARB,
                               0};
+    Platform::trace_startup("entry points");
     native_context = Platform::wgl_create_context_attribs(dc, nullptr, attributes);
     Platform::wgl_delete_context(legacy);
     const std::string requested =
@@ -134,8 +138,10 @@ Context::Context(int major, int minor, int es_major, int es_minor, bool debug) :
         failure = "the " + requested + " context cannot be made current";
         return;
     }
+    Platform::trace_startup("requested context");
     if (!load_entry_points())
         return;
+    Platform::trace_startup("entry points again");
 
     const std::string version = gl_string(GL_VERSION);
     gl_es = names_gl_es(version);

@@ -178,6 +178,10 @@ void FrameBase::swap_buffers() {
         return;
     glFinish();
     Platform::swap_buffers(native_window->device_context);
+    static bool first = true;
+    if (first)
+        Platform::trace_startup("first frame");
+    first = false;
 }
 
 void FrameBase::redraw(bool swap) {

@@ -256,6 +256,39 @@ TEST(Demo, FirstFramesShowTheSceneAndTheTipReachesTheStartGoal) {
     EXPECT_EQ(demo.read_stderr(), "");
 }
 
+// With the start-up trace on, each phase up to the first frame is one line
+// on standard error, once and in order, on a clock that does not go back;
+// bench/first_frame reads nothing else.
+TEST(Demo, StartUpTraceNamesEachPhaseOnceInOrder) {
+    setenv("IK_TRACE_STARTUP", "1", 1);
+    Demo demo;
+    demo.start();
+    unsetenv("IK_TRACE_STARTUP");
+    ASSERT_TRUE(demo.wait_for([](const Image& i) { return count_hue(i, Hue::grey) > 0; }, 10));
+    quit_with_escape(demo);
+
+    std::istringstream lines(demo.read_stderr());
+    std::vector<std::string> phases;
+    double before = 0.0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string program, trace, phase;
+        double at = -1.0;
+        words >> program >> trace >> at;
+        std::getline(words >> std::ws, phase);
+        ASSERT_EQ(program + " " + trace, "ik-demo: trace") << line;
+        EXPECT_GE(at, before) << line;
+        before = at;
+        phases.push_back(phase);
+    }
+    const std::vector<std::string> expected = {
+        "main",         "bootstrap window",  "pixel format",       "first context",
+        "entry points", "requested context", "entry points again", "FreeType",
+        "OpenCL",       "scene target",      "programs",           "grid",
+        "window shown", "first frame"};
+    EXPECT_EQ(phases, expected);
+}
+
 // The goal under the cursor on the ground plane y = 0, or with Shift on the
 // upright plane through the goal that faces the camera.
 TEST(Demo, LeftDragMovesTheGoalAndShiftDragLiftsIt) {

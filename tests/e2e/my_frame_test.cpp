@@ -61,6 +61,24 @@ private:
     Entry swap_{&hook};
 };
 
+// How many framebuffers are made while it lives.
+class FramebufferSpy {
+public:
+    FramebufferSpy() { made() = 0; }
+    static int& made() {
+        static int n = 0;
+        return n;
+    }
+
+private:
+    using Entry = gl_spy::Swap<PFNGLGENFRAMEBUFFERSPROC, &__glewGenFramebuffers>;
+    static void GLAPIENTRY hook(GLsizei n, GLuint* names) {
+        made() += n;
+        Entry::original()(n, names);
+    }
+    Entry swap_{&hook};
+};
+
 // The window's back buffer, RGBA, bottom row first.
 std::vector<unsigned char> back_buffer(int width, int height) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
@@ -362,7 +380,7 @@ TEST_F(MyFrameTest, ZoomStaysWithinItsRangeAndOneStepBackAlwaysMoves) {
     }
 }
 
-TEST_F(MyFrameTest, ResizeRebuildsTheTargetAndMinimizingKeepsIt) {
+TEST_F(MyFrameTest, ResizeRebuildsTheTargetOnlyForANewSize) {
     send(Platform::WM_SIZE, Platform::SIZE_RESTORED, at(640, 480));
     EXPECT_EQ(window_width, 640);
     EXPECT_EQ(window_height, 480);
@@ -371,11 +389,20 @@ TEST_F(MyFrameTest, ResizeRebuildsTheTargetAndMinimizingKeepsIt) {
     EXPECT_EQ(frame->fbo->size[1], 480);
     frame->redraw(true);
 
-    // A minimized window reports 0 x 0: nothing can be drawn into that.
-    send(Platform::WM_SIZE, Platform::SIZE_MINIMIZED, at(0, 0));
-    ASSERT_NE(frame->fbo, nullptr);
-    EXPECT_EQ(frame->fbo->size[0], 640);
-    frame->redraw(true);
+    {
+        // The same size again (a move, a show, a restore) keeps the target.
+        // A minimized window reports 0 x 0: nothing can be drawn into that.
+        FramebufferSpy spy;
+        send(Platform::WM_SIZE, Platform::SIZE_RESTORED, at(640, 480));
+        send(Platform::WM_SIZE, Platform::SIZE_MINIMIZED, at(0, 0));
+        ASSERT_NE(frame->fbo, nullptr);
+        EXPECT_EQ(frame->fbo->size[0], 640);
+        frame->redraw(true);
+        send(Platform::WM_SIZE, Platform::SIZE_RESTORED, at(640, 480));
+        EXPECT_EQ(FramebufferSpy::made(), 0);
+        send(Platform::WM_SIZE, Platform::SIZE_RESTORED, at(640, 481));
+        EXPECT_GE(FramebufferSpy::made(), 1) << "a new size makes a new target";
+    }
 
     send(Platform::WM_SIZE, Platform::SIZE_RESTORED, at(1, 1));
     EXPECT_EQ(frame->fbo->size[0], 1);
