@@ -418,6 +418,24 @@ TEST(WebDemo, SLeavesAConvergedArmAlone) {
 
 // Escape, and closing the page, end the program: the loop stops and the
 // desktop's shutdown runs, after which the page is told.
+// ?trace in the address turns the start-up trace on, on the console: the
+// phases from main to the first frame, in order.
+TEST(WebDemo, TraceInTheAddressWritesTheStartUpPhases) {
+    WebPage page;
+    page.command("open ?trace");
+    ASSERT_TRUE(page.wait_for([](const Image& i) { return count_hue(i, Hue::grey) > 0; }, 10));
+    const std::string logs = page.logs();
+    const std::size_t main_at = logs.find("ik-demo: trace ");
+    ASSERT_NE(main_at, std::string::npos) << logs;
+    EXPECT_EQ(logs.compare(logs.find(' ', main_at + 15), 6, " main\""), 0) << logs;
+    const std::size_t context_at = logs.find(" requested context\"");
+    const std::size_t first_at = logs.find(" first frame\"");
+    EXPECT_LT(main_at, context_at) << logs;
+    EXPECT_NE(context_at, std::string::npos) << logs;
+    EXPECT_LT(context_at, first_at) << logs;
+    EXPECT_NE(first_at, std::string::npos) << logs;
+}
+
 TEST(WebDemo, EscapeAndClosingThePageEndTheProgramInOrder) {
     struct Case {
         const char* name;

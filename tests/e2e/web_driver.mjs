@@ -1,7 +1,8 @@
 // Serves a web build of the demo on 127.0.0.1, opens it in headless Chromium
 // and works it through the DevTools protocol, one command a line on standard
 // input, one answer a line on standard output ("ok [value]" or "error why"):
-//   open                    load the page and wait for its first frames
+//   open [PAGE]             load the page (or PAGE beside it, with its query)
+//                           and wait for its first frames
 //   move X Y                pointer to canvas pixel (X, Y), buttons as held
 //   down B X Y / up B X Y   press or release button B (left, middle, right)
 //   wheel DY X Y            one wheel event (DOM delta DY) at (X, Y)
@@ -10,6 +11,8 @@
 //   eval EXPRESSION         the expression's value in the page, as JSON
 //   viewport W H RATIO      the page becomes W x H CSS pixels at RATIO device
 //                           pixels each (1024 768 1 at start)
+//   metrics                 the page's DevTools performance metrics, as JSON
+//                           (TaskDuration: seconds the main thread was busy)
 //   quit
 // Run with --experimental-websocket (Node 20). Nothing is downloaded: the
 // browser is the system's. The page comes from BUILD_DIR, served here, or
@@ -36,7 +39,8 @@ const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "applic
 // The page and its two files, nothing else, on the first free port of 8300-8399.
 async function serve() {
   const server = http.createServer((request, response) => {
-    const name = request.url === "/" ? "index.html" : request.url.slice(1).split("?")[0];
+    const asked = request.url.split("?")[0];
+    const name = asked === "/" ? "index.html" : asked.slice(1);
     const file = path.join(root, path.basename(name));
     fs.readFile(file, (error, data) => {
       if (error) {
@@ -211,6 +215,7 @@ async function main() {
   await session.send("Runtime.enable");
   await session.send("Page.enable");
   await session.send("Log.enable");
+  await session.send("Performance.enable");
   await session.send("Emulation.setDeviceMetricsOverride",
     { width, height, deviceScaleFactor: 1, mobile: false });
 
@@ -228,8 +233,8 @@ async function main() {
     { type, x: Number(x), y: Number(y), buttons: held, modifiers, ...extra });
 
   const commands = {
-    async open() {
-      await session.send("Page.navigate", { url });
+    async open(page = "") {
+      await session.send("Page.navigate", { url: url + page });
       for (let i = 0; i < 400; ++i) {
         const frames = await evaluate("typeof Module !== 'undefined' && Module.calledRun ? 1 : 0").catch(() => 0);
         if (frames) break;
@@ -279,6 +284,10 @@ async function main() {
       return "";
     },
     async eval(...words) { return JSON.stringify(await evaluate(words.join(" "))); },
+    async metrics() {
+      const { metrics } = await session.send("Performance.getMetrics");
+      return JSON.stringify(Object.fromEntries(metrics.map((m) => [m.name, m.value])));
+    },
     async logs() { return JSON.stringify(logs.splice(0)); },
     async quit() { cleanup(); process.exit(0); },
   };
