@@ -1,6 +1,7 @@
 // DOM input to window messages: the parts of the browser backend that need
 // no browser.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -144,6 +145,26 @@ int device_pixels(double css, double ratio) {
     if (!(pixels >= 1.0))
         return 1;
     return pixels < 2147483647.0 ? static_cast<int>(pixels) : 2147483647;
+}
+
+BufferSize drawing_buffer_size(double css_width, double css_height, double ratio) {
+    BufferSize size{device_pixels(css_width, ratio), device_pixels(css_height, ratio)};
+    if (static_cast<double>(size.width) * size.height <= drawing_buffer_budget)
+        return size;
+    // Past the budget both sides have a size, so the area is positive.
+    const double lowered = std::sqrt(drawing_buffer_budget / (css_width * css_height));
+    auto side = [](double pixels) {
+        return pixels >= 1.0 ? static_cast<int>(std::min(pixels, 2147483647.0)) : 1;
+    };
+    size = {side(std::floor(css_width * lowered)), side(std::floor(css_height * lowered))};
+    // A side held at one pixel leaves the other the whole budget.
+    if (static_cast<double>(size.width) * size.height > drawing_buffer_budget) {
+        if (size.width >= size.height)
+            size.width = static_cast<int>(drawing_buffer_budget / size.height);
+        else
+            size.height = static_cast<int>(drawing_buffer_budget / size.width);
+    }
+    return size;
 }
 
 }  // namespace Platform::Web

@@ -39,4 +39,21 @@ LParam key_second(bool press, bool repeat);
 // least 1.
 int device_pixels(double css, double ratio);
 
+// Device pixels the canvas's drawing buffer may hold: 2^21, about two million.
+// A phone's full resolution (3 million at a pixel ratio of 3) costs its GPU
+// more than the picture gains; a 1920 x 1080 page at one device pixel per CSS
+// pixel still fits.
+constexpr double drawing_buffer_budget = 2097152.0;
+
+struct BufferSize {
+    int width;
+    int height;
+};
+
+// The drawing buffer for a canvas of the given CSS size at the device pixel
+// ratio: each side's device_pixels, or, where that exceeds the budget, the
+// sides at the lower ratio that fits (below 1 only for a page larger than the
+// budget in CSS pixels), rounded down; never below 1 x 1.
+BufferSize drawing_buffer_size(double css_width, double css_height, double ratio);
+
 }  // namespace Platform::Web

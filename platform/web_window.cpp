@@ -19,6 +19,7 @@
 #include "platform/testing.h"
 #include "platform/web.h"
 #include "platform/web_internal.h"
+#include "platform/web_touch.h"
 
 namespace Platform {
 namespace Web {
@@ -35,6 +36,9 @@ struct State {
     std::map<std::u16string, WindowProcedure> classes;
     std::map<WindowHandle, WindowState> windows;
     std::deque<Message> queue;
+    // Messages held back for the next frame, and everything posted after them.
+    std::deque<Message> next_frame;
+    TouchGestures touch;
     std::vector<Testing::ShowCall> show_calls;
     std::vector<std::uint32_t> default_messages;
     // The window that the canvas shows and that gets the input, if any.
@@ -59,21 +63,28 @@ std::uint32_t now_ms() {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now()));
 }
 
-void post(std::uint32_t message, WParam first, LParam second) {
+void post(std::uint32_t message, WParam first, LParam second, bool after_frame = false) {
     State& s = state();
     if (s.shown == nullptr)
         return;
-    s.queue.push_back({s.shown, message, first, second, now_ms(), {0, 0}});
+    const Message posted{s.shown, message, first, second, now_ms(), {0, 0}};
+    // Order holds: once one message waits for the next frame, so do all after it.
+    if (after_frame || !s.next_frame.empty())
+        s.next_frame.push_back(posted);
+    else
+        s.queue.push_back(posted);
 }
 
 // The canvas's size in device pixels: its CSS size times the device pixel
-// ratio, which is also what its drawing buffer is set to.
+// ratio, within the drawing buffer's budget, which is also what its drawing
+// buffer is set to.
 void canvas_size(int* width, int* height) {
     double css_width = 0, css_height = 0;
     emscripten_get_element_css_size(canvas_selector, &css_width, &css_height);
-    const double ratio = emscripten_get_device_pixel_ratio();
-    *width = device_pixels(css_width, ratio);
-    *height = device_pixels(css_height, ratio);
+    const BufferSize size =
+        drawing_buffer_size(css_width, css_height, emscripten_get_device_pixel_ratio());
+    *width = size.width;
+    *height = size.height;
 }
 
 // Sizes the drawing buffer to the canvas's device pixels and returns the
@@ -157,6 +168,29 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void*) {
     return browser_shortcut ? EM_FALSE : EM_TRUE;
 }
 
+EM_BOOL on_touch(int type, const EmscriptenTouchEvent* event, void*) {
+    TouchPhase phase = TouchPhase::move;
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART)
+        phase = TouchPhase::start;
+    else if (type == EMSCRIPTEN_EVENT_TOUCHEND)
+        phase = TouchPhase::end;
+    else if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL)
+        phase = TouchPhase::cancel;
+    std::vector<TouchPoint> points;
+    for (int i = 0; i < event->numTouches && i < 32; ++i) {
+        const EmscriptenTouchPoint& touch = event->touches[i];
+        points.push_back({touch.identifier, static_cast<double>(touch.targetX),
+                          static_cast<double>(touch.targetY), touch.isChanged != 0});
+    }
+    double sx = 1, sy = 1;
+    canvas_scale(&sx, &sy);
+    for (const TouchMessage& m : state().touch.touch(phase, points, emscripten_get_now(), sx, sy))
+        post(m.message, m.first, m.second, m.after_frame);
+    // The page takes the gestures: no scrolling, no zoom, and no mouse events
+    // made up from the touches.
+    return EM_TRUE;
+}
+
 EM_BOOL on_focus(int type, const EmscriptenFocusEvent*, void*) {
     post(type == EMSCRIPTEN_EVENT_FOCUS ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
     return EM_FALSE;
@@ -189,6 +223,10 @@ void listen() {
     emscripten_set_mouseup_callback(canvas, nullptr, EM_TRUE, on_mouse);
     emscripten_set_mousemove_callback(canvas, nullptr, EM_TRUE, on_mouse);
     emscripten_set_wheel_callback(canvas, nullptr, EM_TRUE, on_wheel);
+    emscripten_set_touchstart_callback(canvas, nullptr, EM_TRUE, on_touch);
+    emscripten_set_touchmove_callback(canvas, nullptr, EM_TRUE, on_touch);
+    emscripten_set_touchend_callback(canvas, nullptr, EM_TRUE, on_touch);
+    emscripten_set_touchcancel_callback(canvas, nullptr, EM_TRUE, on_touch);
     const char* page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(page, nullptr, EM_TRUE, on_key);
     emscripten_set_keyup_callback(page, nullptr, EM_TRUE, on_key);
@@ -302,8 +340,10 @@ bool destroy_window(WindowHandle window) {
     procedure(window, WM_DESTROY, 0, 0);
     s.windows.erase(window);
     // Messages for a window that is gone are not delivered.
-    for (auto it = s.queue.begin(); it != s.queue.end();)
-        it = it->window == window ? s.queue.erase(it) : it + 1;
+    for (std::deque<Message>* queue : {&s.queue, &s.next_frame}) {
+        for (auto it = queue->begin(); it != queue->end();)
+            it = it->window == window ? queue->erase(it) : it + 1;
+    }
     return true;
 }
 
@@ -370,13 +410,19 @@ bool animate_window(WindowHandle window, std::uint32_t time_ms, std::uint32_t fl
     return find(window) != nullptr;
 }
 
-// The page's title is the title of the window the canvas shows, or will show.
-// The canvas already takes the device pixel ratio into its drawing buffer;
-// pointer positions arrive in those same device pixels.
+// Pointer positions arrive in the drawing buffer's pixels, so its pixels per
+// CSS pixel are the window's scale: a drag of one CSS pixel is one pixel at
+// 100 % scaling, as on a desktop at any scaling.
 std::uint32_t get_dpi_for_window(WindowHandle) {
-    return 96;
+    double css_width = 0, css_height = 0;
+    emscripten_get_element_css_size(Web::canvas_selector, &css_width, &css_height);
+    int width = 0, height = 0;
+    Web::canvas_size(&width, &height);
+    const double scale = css_width > 0 ? width / css_width : 1.0;
+    return static_cast<std::uint32_t>(std::lround(96.0 * scale));
 }
 
+// The page's title is the title of the window the canvas shows, or will show.
 bool set_window_text(WindowHandle window, const char16_t* text) {
     if (find(window) == nullptr)
         return false;
@@ -394,7 +440,14 @@ BrushHandle get_stock_object(int id) {
 
 bool peek_message(Message* message, WindowHandle filter, std::uint32_t first_message,
                   std::uint32_t last_message, std::uint32_t remove) {
-    return Queue::peek(state().queue, message, filter, first_message, last_message, remove);
+    Web::State& s = state();
+    if (Queue::peek(s.queue, message, filter, first_message, last_message, remove))
+        return true;
+    // The frame has taken all its input: what waits for the next frame is
+    // handed out from the next poll on.
+    if (remove == PM_REMOVE && s.queue.empty())
+        s.queue.swap(s.next_frame);
+    return false;
 }
 
 namespace Testing {

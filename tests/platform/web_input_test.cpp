@@ -149,4 +149,33 @@ TEST(WebCanvas, CssSizeTimesThePixelRatioInWholeDevicePixels) {
         EXPECT_EQ(Web::device_pixels(c.css, c.ratio), c.pixels) << c.css << " x " << c.ratio;
 }
 
+// Within 2^21 = 2097152 device pixels, the ratio lowered to fit.
+TEST(WebCanvas, DrawingBufferKeepsWithinItsPixelBudget) {
+    const struct {
+        double css_width, css_height, ratio;
+        int width, height;
+    } cases[] = {
+        {1024, 768, 1.0, 1024, 768},
+        {1920, 1080, 1.0, 1920, 1080},
+        {640, 400, 2.0, 1280, 800},
+        // A phone upright and on its side: 1170 x 2532 lowered to a ratio of 2.524.
+        {390, 844, 3.0, 984, 2130},
+        {844, 390, 3.0, 2130, 984},
+        {412, 915, 2.625, 971, 2158},
+        {1280, 800, 2.0, 1831, 1144},
+        // Beyond the budget at one device pixel per CSS pixel: below one.
+        {2560, 1440, 1.0, 1930, 1086},
+        // A sliver: the short side keeps its one pixel, the long side the rest.
+        {1e7, 0.1, 1.0, 2097152, 1},
+        {std::numeric_limits<double>::quiet_NaN(), 100, 1.0, 1, 100},
+    };
+    for (const auto& c : cases) {
+        const Web::BufferSize size = Web::drawing_buffer_size(c.css_width, c.css_height, c.ratio);
+        EXPECT_EQ(size.width, c.width) << c.css_width << " x " << c.css_height << " at " << c.ratio;
+        EXPECT_EQ(size.height, c.height)
+            << c.css_width << " x " << c.css_height << " at " << c.ratio;
+        EXPECT_LE(static_cast<double>(size.width) * size.height, Web::drawing_buffer_budget);
+    }
+}
+
 }  // namespace
