@@ -42,6 +42,8 @@ int main(int, char**) {
     if (demo.frame == nullptr)
         return EXIT_FAILURE;
 #ifdef IK_WEB
+    // Phones show the page upright: the view keeps the scene's width.
+    keep_width_when_narrow = true;
     // main returns to the browser at once; the demo must outlive it.
     static Demo kept;
     kept = std::move(demo);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/arm.h"
+#include "app/framing.h"
 #include "app/pick.h"
 #include "platform/platform.h"
 #include "render/capabilities.h"
@@ -25,6 +26,7 @@ int window_width = 1024;
 int window_height = 768;
 Matrix<float, 2, 1> camera_angles(20.0f, 20.0f);
 float camera_distance = 4.0f;
+bool keep_width_when_narrow = false;
 
 namespace {
 
@@ -246,7 +248,8 @@ void MyFrame::draw() {
     // Nothing is visible while minimized, and a zero-sized view has no aspect.
     if (size.width < 1 || size.height < 1 || fbo == nullptr)
         return;
-    Quarn::Matrices::Projection3D projection(Vec4i(0, 0, size.width, size.height), 45.0f, 0.1f,
+    const float fov = vertical_field_of_view(size.width, size.height, keep_width_when_narrow);
+    Quarn::Matrices::Projection3D projection(Vec4i(0, 0, size.width, size.height), fov, 0.1f,
                                              100.0f);
     projection.apply_viewport();
     const Mat4f p = projection.projection_matrix();
@@ -257,7 +260,7 @@ void MyFrame::draw() {
 
     // The scene fills the target, which may be smaller than the window; the
     // projection keeps the window's shape.
-    Quarn::Matrices::Projection3D(Vec4i(0, 0, fbo->size[0], fbo->size[1]), 45.0f, 0.1f, 100.0f)
+    Quarn::Matrices::Projection3D(Vec4i(0, 0, fbo->size[0], fbo->size[1]), fov, 0.1f, 100.0f)
         .apply_viewport();
     Quarn::FBO::bind_write(fbo, scene_color_index());
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

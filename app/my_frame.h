@@ -22,6 +22,10 @@ extern int window_height;
 // Azimuth and elevation of the orbiting camera, in degrees.
 extern Matrix<float, 2, 1> camera_angles;
 extern float camera_distance;
+// Whether a view narrower than 4 : 3 widens the field of view to keep the
+// scene's width (vertical_field_of_view). The page sets it, as phones show it
+// upright; a desktop window keeps 45 degrees at any shape.
+extern bool keep_width_when_narrow;
 
 // The wheel zooms within these distances from the origin, the point the
 // camera looks at: just beyond the near plane (0.1), and short of the far
