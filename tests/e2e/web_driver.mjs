@@ -9,13 +9,20 @@
 //   keydown CODE / keyup CODE   a key by its KeyboardEvent.code ("KeyS")
 //   shot PATH               the page as a binary PPM (P6) at PATH
 //   eval EXPRESSION         the expression's value in the page, as JSON
-//   viewport W H RATIO      the page becomes W x H CSS pixels at RATIO device
-//                           pixels each (1024 768 1 at start)
+//   viewport W H RATIO [mobile]   the page becomes W x H CSS pixels at RATIO
+//                           device pixels each (1024 768 1 at start); "mobile"
+//                           makes it a phone's, with touch input
+//   touch TYPE [ID X Y]...  a touch event (start, move, end, cancel) with the
+//                           fingers then down, each by its id and canvas pixel;
+//                           a finger left out of a start or a move is lifted
 //   metrics                 the page's DevTools performance metrics, as JSON
 //                           (TaskDuration: seconds the main thread was busy)
+//   browser                 the process group the browser runs in
 //   quit
 // Run with --experimental-websocket (Node 20). Nothing is downloaded: the
-// browser is the system's. The page comes from BUILD_DIR, served here, or
+// browser is the system's. It runs in a process group of its own, which ends
+// with the driver: on quit, at the end of the input, on a failure or on a
+// signal. The page comes from BUILD_DIR, served here, or
 // from a server already running at an http:// address.
 //   node --experimental-websocket web_driver.mjs BUILD_DIR|URL [BROWSER]
 
@@ -78,7 +85,15 @@ async function launch() {
     `--window-size=${width},${height}`, "--remote-debugging-port=0",
     `--user-data-dir=${profile}`, "about:blank",
   ];
-  const child = spawn(browser, args, { stdio: ["ignore", "ignore", "pipe"] });
+  // NOTE: the system's chromium is a script that may run the browser as its
+  // child rather than exec it; killing the script alone would leave the
+  // browser running. Its own process group goes as a whole.
+  const child = spawn(browser, args, { stdio: ["ignore", "ignore", "pipe"], detached: true });
+  ended.push(() => {
+    try { process.kill(-child.pid, "SIGKILL"); } catch (e) { /* gone already */ }
+    // The browser may still be writing its profile as it goes.
+    try { fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 }); } catch (e) { /* left */ }
+  });
   let log = "";
   child.stderr.on("data", (d) => { log += d; });
   // The browser names the port it took in its profile once it listens.
@@ -87,8 +102,18 @@ async function launch() {
   if (!fs.existsSync(portFile)) throw new Error("the browser did not start: " + log.slice(-500));
   await sleep(50);
   const port = fs.readFileSync(portFile, "utf8").split("\n")[0].trim();
-  return { child, profile, port };
+  return { child, port };
 }
+
+// What ends with the driver, however it ends: the browser's process group
+// and its profile, the server.
+const ended = [];
+function end() {
+  while (ended.length) ended.pop()();
+}
+process.on("exit", end);
+for (const signal of ["SIGINT", "SIGTERM", "SIGHUP", "SIGPIPE"])
+  process.on(signal, () => process.exit(1));
 
 class Session {
   constructor(url) {
@@ -180,15 +205,9 @@ const keys = {
 
 async function main() {
   const { server, port: httpPort } = served ? { server: null } : await serve();
+  if (server) ended.push(() => server.close());
   const url = served || `http://127.0.0.1:${httpPort}/`;
-  const { child, profile, port } = await launch();
-  const cleanup = () => {
-    try { child.kill("SIGKILL"); } catch (e) { /* gone already */ }
-    if (server) server.close();
-    // The browser may still be writing its profile as it goes.
-    try { fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 }); } catch (e) { /* left */ }
-  };
-  process.on("exit", cleanup);
+  const { child, port } = await launch();
   // NOTE: on a loaded machine the port file can come before the endpoint
   // answers; ask again for a while before giving up.
   let targets = null;
@@ -278,18 +297,31 @@ async function main() {
       fs.writeFileSync(file, Buffer.concat([Buffer.from(`P6\n${w} ${h}\n255\n`), rgb]));
       return `${w} ${h}`;
     },
-    async viewport(w, h, ratio) {
+    async viewport(w, h, ratio, kind) {
+      const mobile = kind === "mobile";
       await session.send("Emulation.setDeviceMetricsOverride",
-        { width: Number(w), height: Number(h), deviceScaleFactor: Number(ratio), mobile: false });
+        { width: Number(w), height: Number(h), deviceScaleFactor: Number(ratio), mobile });
+      await session.send("Emulation.setTouchEmulationEnabled",
+        mobile ? { enabled: true, maxTouchPoints: 5 } : { enabled: false });
       return "";
     },
+    async touch(type, ...words) {
+      const types = { start: "touchStart", move: "touchMove", end: "touchEnd", cancel: "touchCancel" };
+      if (!types[type] || words.length % 3 !== 0) throw new Error("touch TYPE [ID X Y]...");
+      const touchPoints = [];
+      for (let i = 0; i < words.length; i += 3)
+        touchPoints.push({ id: Number(words[i]), x: Number(words[i + 1]), y: Number(words[i + 2]) });
+      await session.send("Input.dispatchTouchEvent", { type: types[type], touchPoints });
+      return "";
+    },
+    async browser() { return String(child.pid); },
     async eval(...words) { return JSON.stringify(await evaluate(words.join(" "))); },
     async metrics() {
       const { metrics } = await session.send("Performance.getMetrics");
       return JSON.stringify(Object.fromEntries(metrics.map((m) => [m.name, m.value])));
     },
     async logs() { return JSON.stringify(logs.splice(0)); },
-    async quit() { cleanup(); process.exit(0); },
+    async quit() { process.exit(0); },
   };
 
   const lines = readline.createInterface({ input: process.stdin });
@@ -305,7 +337,6 @@ async function main() {
       console.log("error " + String(e.message).replace(/\n/g, " "));
     }
   }
-  cleanup();
   process.exit(0);
 }
 
