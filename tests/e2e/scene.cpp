@@ -217,7 +217,7 @@ void Camera::project(double wx, double wy, double wz, double* x, double* y) cons
     basis(*this, e, s, u, f);
     double d[3] = {wx - e[0], wy - e[1], wz - e[2]};
     double depth = dot(d, f);
-    double t = std::tan(22.5 * kPi / 180);
+    double t = std::tan(fov_y / 2 * kPi / 180);
     double aspect = static_cast<double>(width) / height;
     double nx = dot(d, s) / depth / (t * aspect);
     double ny = dot(d, u) / depth / t;
@@ -228,7 +228,7 @@ void Camera::project(double wx, double wy, double wz, double* x, double* y) cons
 void Camera::ray(double x, double y, double origin[3], double direction[3]) const {
     double s[3], u[3], f[3];
     basis(*this, origin, s, u, f);
-    double t = std::tan(22.5 * kPi / 180);
+    double t = std::tan(fov_y / 2 * kPi / 180);
     double aspect = static_cast<double>(width) / height;
     double nx = x / width * 2 - 1, ny = 1 - y / height * 2;
     for (int i = 0; i < 3; ++i)

@@ -63,6 +63,8 @@ struct Camera {
     double distance = 4;
     int width = 1024;
     int height = 768;
+    // Vertical field of view in degrees.
+    double fov_y = 45;
 
     // Client pixel (origin top left) that a world point lands on.
     void project(double wx, double wy, double wz, double* x, double* y) const;

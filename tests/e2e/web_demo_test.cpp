@@ -5,9 +5,11 @@
 // IK_WEB_BUILD names the folder with index.html, ik-demo.js and ik-demo.wasm,
 // or the http:// address of a server that serves them.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +19,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "scene.h"
 
@@ -35,14 +39,52 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The processes of a process group that still run; zombies, which only wait
+// to be reaped, do not count.
+int running_in_group(pid_t group) {
+    int running = 0;
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr)
+        return -1;
+    while (const dirent* entry = readdir(processes)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // "pid (name) state ppid pgrp ...", where the name may hold anything.
+        const std::size_t name_end = line.rfind(')');
+        if (name_end == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(name_end + 1));
+        char state = 0;
+        long parent = 0, group_of = 0;
+        if (fields >> state >> parent >> group_of && group_of == group && state != 'Z')
+            ++running;
+    }
+    closedir(processes);
+    return running;
+}
+
+// A finger on the page: its id and canvas point in CSS pixels.
+struct Finger {
+    int id;
+    double x;
+    double y;
+};
+
 // The page of one test, with its own browser and server.
 class WebPage {
 public:
-    WebPage() {
+    // `browser` names the command that starts the browser, or null for the
+    // system's chromium.
+    explicit WebPage(const char* browser = nullptr) {
         const char* build = std::getenv("IK_WEB_BUILD");
         if (build == nullptr || build[0] == '\0')
             throw std::runtime_error(
                 "IK_WEB_BUILD must name the web build's app folder or its address");
+        // A driver that is gone makes writes fail, not the test.
+        signal(SIGPIPE, SIG_IGN);
         int to_child[2], from_child[2];
         if (pipe(to_child) != 0 || pipe(from_child) != 0)
             throw std::runtime_error("no pipes for the driver");
@@ -54,7 +96,7 @@ public:
             dup2(from_child[1], 1);
             close(to_child[1]);
             close(from_child[0]);
-            execlp("node", "node", "--experimental-websocket", IK_WEB_DRIVER, build,
+            execlp("node", "node", "--experimental-websocket", IK_WEB_DRIVER, build, browser,
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -63,24 +105,48 @@ public:
         in_ = fdopen(to_child[1], "w");
         out_ = fdopen(from_child[0], "r");
         answer("");
+        browser_ = static_cast<pid_t>(std::stol(command("browser")));
         shot_path_ = "/tmp/ik-web-e2e-" + std::to_string(getpid()) + ".ppm";
     }
 
     ~WebPage() {
-        if (in_ != nullptr) {
-            std::fputs("quit\n", in_);
-            std::fclose(in_);
-        }
+        end(Ending::quit);
         if (out_ != nullptr)
             std::fclose(out_);
-        if (pid_ > 0) {
-            for (int i = 0; i < 50 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
-                sleep_for(0.1);
+        // Should the driver have left its browser, the next test still gets
+        // the machine to itself.
+        if (browser_ > 0 && running_in_group(browser_) > 0)
+            kill(-browser_, SIGKILL);
+        std::remove(shot_path_.c_str());
+    }
+
+    enum class Ending { quit, end_of_input, terminated };
+
+    // Ends the driver the given way and waits for it to exit (killing it
+    // after 10 s).
+    void end(Ending how) {
+        if (pid_ <= 0)
+            return;
+        if (how == Ending::terminated)
+            kill(pid_, SIGTERM);
+        if (in_ != nullptr) {
+            if (how == Ending::quit)
+                std::fputs("quit\n", in_);
+            std::fclose(in_);
+            in_ = nullptr;
+        }
+        bool reaped = false;
+        for (int i = 0; i < 100 && !(reaped = waitpid(pid_, nullptr, WNOHANG) == pid_); ++i)
+            sleep_for(0.1);
+        if (!reaped) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        std::remove(shot_path_.c_str());
+        pid_ = -1;
     }
+
+    // The process group the driver's browser runs in.
+    pid_t browser() const { return browser_; }
 
     WebPage(const WebPage&) = delete;
     WebPage& operator=(const WebPage&) = delete;
@@ -106,10 +172,21 @@ public:
                 std::to_string(y_));
     }
     std::string eval(const std::string& expression) { return command("eval " + expression); }
-    // The page's size in CSS pixels and the device pixels per CSS pixel.
-    void viewport(int width, int height, double ratio) {
+    // The page's size in CSS pixels and the device pixels per CSS pixel; a
+    // mobile page is a phone's, with touch input.
+    void viewport(int width, int height, double ratio, bool mobile = false) {
         command("viewport " + std::to_string(width) + " " + std::to_string(height) + " " +
-                std::to_string(ratio));
+                std::to_string(ratio) + (mobile ? " mobile" : ""));
+    }
+    // A touch event ("start", "move", "end", "cancel") with the fingers then
+    // down; a finger left out of a start or a move is lifted.
+    void touch(const char* type, const std::vector<Finger>& fingers = {}) {
+        std::string line = std::string("touch ") + type;
+        for (const Finger& f : fingers) {
+            line += " " + std::to_string(f.id) + " " + std::to_string(std::lround(f.x)) + " " +
+                    std::to_string(std::lround(f.y));
+        }
+        command(line);
     }
     // Everything the page wrote to its console since the last call, as JSON.
     std::string logs() { return command("logs"); }
@@ -168,6 +245,7 @@ private:
     }
 
     pid_t pid_ = -1;
+    pid_t browser_ = -1;
     FILE* in_ = nullptr;
     FILE* out_ = nullptr;
     int x_ = 0;
@@ -194,6 +272,53 @@ void glide(WebPage& page, Pixel from, Pixel to, int steps) {
         page.move(rounded(from.x + (to.x - from.x) * t), rounded(from.y + (to.y - from.y) * t));
         sleep_for(0.02);
     }
+}
+
+// Moves the fingers in equal steps from `from` to `to` (the same fingers, in
+// the same order).
+void touch_glide(WebPage& page, const std::vector<Finger>& from, const std::vector<Finger>& to,
+                 int steps) {
+    for (int i = 1; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        std::vector<Finger> now;
+        for (std::size_t k = 0; k < from.size() && k < to.size(); ++k) {
+            now.push_back({from[k].id, from[k].x + (to[k].x - from[k].x) * t,
+                           from[k].y + (to[k].y - from[k].y) * t});
+        }
+        page.touch("move", now);
+        sleep_for(0.02);
+    }
+}
+
+// The goal, lifted from its ground point (gx, 0, gz) along the upright plane
+// through it that faces the camera to where the ray through `to` meets that
+// plane: the tip on it there, and its drop line to the ground.
+void expect_lifted(WebPage& page, const Camera& camera, double gx, double gz, Pixel to) {
+    double eye[3], ray[3];
+    camera.ray(to.x, to.y, eye, ray);
+    double normal[3] = {eye[0], 0, eye[2]};
+    double along = ((gx - eye[0]) * normal[0] + (gz - eye[2]) * normal[2]) /
+                   (ray[0] * normal[0] + ray[2] * normal[2]);
+    double lifted[3] = {eye[0] + ray[0] * along, eye[1] + ray[1] * along, eye[2] + ray[2] * along};
+    ASSERT_GT(lifted[1], 0.5) << "the lift puts the goal well above the ground";
+    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, to.x, to.y); }, 2.0))
+        << tip_on_goal(page.last, to.x, to.y).message();
+    Pixel ground = project(camera, lifted[0], 0, lifted[2]);
+    for (double t : {0.35, 0.6, 0.85}) {
+        double x = to.x + (ground.x - to.x) * t, y = to.y + (ground.y - to.y) * t;
+        EXPECT_TRUE(orange_line_near(page.last, x, y, 2))
+            << "drop line at " << t << ": " << describe_near(page.last, x, y, 2);
+    }
+}
+
+// Frames a second the page draws, over `seconds`.
+double frame_rate(WebPage& page, double seconds) {
+    const std::string rate = page.eval(
+        "new Promise(r => { const a = Browser.mainLoop.currentFrameNumber, t = "
+        "performance.now(); setTimeout(() => r((Browser.mainLoop.currentFrameNumber - a) * 1000 "
+        "/ (performance.now() - t)), " +
+        std::to_string(static_cast<int>(seconds * 1000)) + ") })");
+    return std::stod(rate);
 }
 
 TEST(WebDemo, PageHasItsTitleAndTheFirstFramesShowTheSceneWithTheTipOnTheStartGoal) {
@@ -266,24 +391,41 @@ TEST(WebDemo, LeftDragMovesTheGoalAndShiftDragLiftsIt) {
     page.settle(0.3);
     page.button("left", false);
     page.key("ShiftLeft", false);
-
-    // Where the cursor's ray meets the upright plane through (1.5, 0, 0.5).
-    double eye[3], ray[3];
-    camera.ray(cx, cy - lift, eye, ray);
-    double normal[3] = {eye[0], 0, eye[2]};
-    double along = ((1.5 - eye[0]) * normal[0] + (0.5 - eye[2]) * normal[2]) /
-                   (ray[0] * normal[0] + ray[2] * normal[2]);
-    double lifted[3] = {eye[0] + ray[0] * along, eye[1] + ray[1] * along, eye[2] + ray[2] * along};
-    ASSERT_GT(lifted[1], 0.5) << "the lift puts the goal well above the ground";
-    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, cx, cy - lift); }, 2.0))
-        << tip_on_goal(page.last, cx, cy - lift).message();
-    Pixel ground = project(camera, lifted[0], 0, lifted[2]);
-    for (double t : {0.35, 0.6, 0.85}) {
-        double x = cx + (ground.x - cx) * t, y = (cy - lift) + (ground.y - (cy - lift)) * t;
-        EXPECT_TRUE(orange_line_near(page.last, x, y, 2))
-            << "drop line at " << t << ": " << describe_near(page.last, x, y, 2);
-    }
+    expect_lifted(page, camera, 1.5, 0.5, {double(cx), double(cy - lift)});
     // Picking needs no program of its own here, so nothing is built or printed.
+    EXPECT_EQ(page.logs(), "[]");
+}
+
+// One finger works the goal as the left button does: a drag moves it over
+// the ground, a tap puts it where the finger touched, and a press held still
+// for half a second before the drag lifts it, as Shift does.
+TEST(WebDemo, TouchOneFingerDragsTheGoalAndAPressHeldStillLiftsIt) {
+    WebPage page;
+    Camera camera;
+    open_converged(page, camera);
+
+    Pixel a = project(camera, -1, 0, 1.5);
+    Pixel b = project(camera, 1.2, 0, -0.8);
+    Pixel c = project(camera, 1.5, 0, 0.5);
+    page.touch("start", {{1, a.x, a.y}});
+    touch_glide(page, {{1, a.x, a.y}}, {{1, b.x, b.y}}, 10);
+    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, b.x, b.y); }, 2.0))
+        << tip_on_goal(page.last, b.x, b.y).message();
+    page.touch("end");
+
+    page.touch("start", {{1, c.x, c.y}});
+    page.touch("end");
+    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, c.x, c.y); }, 2.0))
+        << tip_on_goal(page.last, c.x, c.y).message();
+
+    const Pixel held{double(rounded(c.x)), double(rounded(c.y))};
+    const Pixel up{held.x, held.y - 200};
+    page.touch("start", {{1, held.x, held.y}});
+    page.settle(0.8);
+    touch_glide(page, {{1, held.x, held.y}}, {{1, up.x, up.y}}, 8);
+    page.settle(0.3);
+    page.touch("end");
+    expect_lifted(page, camera, 1.5, 0.5, up);
     EXPECT_EQ(page.logs(), "[]");
 }
 
@@ -328,9 +470,110 @@ TEST(WebDemo, RightDragOrbitsAndTheWheelZooms) {
     }
 }
 
+// Two fingers moving together orbit as the right button does, one degree per
+// CSS pixel of their mean motion; spreading them zooms in one wheel notch per
+// ratio of 1/0.9 and closing them zooms back out.
+TEST(WebDemo, TouchTwoFingersOrbitAndPinchingZooms) {
+    WebPage page;
+    Camera camera;
+    open_converged(page, camera);
+
+    std::vector<Finger> fingers = {{1, 680, 400}, {2, 780, 400}};
+    page.touch("start", fingers);
+    const std::vector<Finger> turned = {{1, 710, 412}, {2, 810, 412}};
+    touch_glide(page, fingers, turned, 6);
+    fingers = turned;
+    camera.azimuth += 30;
+    camera.elevation += 12;
+    Pixel goal = project(camera, 1, 0, 1);
+    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
+        << tip_on_goal(page.last, goal.x, goal.y).message();
+    expect_grid_seen_by(page.last, camera);
+
+    // 100 pixels apart at the start: 116 is past one step (111.1) and short
+    // of two (123.5); back at 94 is past one step down from there (100).
+    struct Step {
+        double spread;
+        double distance;
+    };
+    for (const Step& step : {Step{116, 3.6}, Step{94, 4.0}}) {
+        SCOPED_TRACE(step.spread > 100 ? "spread" : "closed");
+        const std::vector<Finger> to = {{1, 760 - step.spread / 2, 412},
+                                        {2, 760 + step.spread / 2, 412}};
+        touch_glide(page, fingers, to, 5);
+        fingers = to;
+        camera.distance = step.distance;
+        goal = project(camera, 1, 0, 1);
+        EXPECT_TRUE(
+            page.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
+            << tip_on_goal(page.last, goal.x, goal.y).message();
+        expect_grid_seen_by(page.last, camera);
+    }
+    page.touch("end");
+}
+
+// A third finger, a cancelled touch, and a finger lifted off the canvas (over
+// the controls panel) each end their gesture with no button left held: the
+// mouse moved afterwards, with no button of its own, changes nothing.
+TEST(WebDemo, TouchGesturesEndWithNothingHeld) {
+    WebPage page;
+    Camera camera;
+    open_converged(page, camera);
+    Pixel goal;
+    {
+        SCOPED_TRACE("a third finger");
+        const std::vector<Finger> two = {{1, 680, 400}, {2, 780, 400}};
+        const std::vector<Finger> turned = {{1, 700, 400}, {2, 800, 400}};
+        page.touch("start", two);
+        touch_glide(page, two, turned, 4);
+        camera.azimuth += 20;
+        const std::vector<Finger> three = {{1, 700, 400}, {2, 800, 400}, {3, 750, 300}};
+        page.touch("start", three);
+        touch_glide(page, three, {{1, 740, 400}, {2, 840, 400}, {3, 790, 300}}, 4);
+        page.touch("end");
+        // A right button still held would turn the camera 60 degrees more.
+        glide(page, {500, 300}, {560, 300}, 6);
+        goal = project(camera, 1, 0, 1);
+        page.settle(0.3);
+        EXPECT_TRUE(
+            page.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
+            << tip_on_goal(page.last, goal.x, goal.y).message();
+    }
+    const Pixel b = project(camera, 0.5, 0, 1.8);
+    {
+        SCOPED_TRACE("a cancelled touch");
+        page.touch("start", {{1, goal.x, goal.y}});
+        touch_glide(page, {{1, goal.x, goal.y}}, {{1, b.x, b.y}}, 8);
+        EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, b.x, b.y); }, 2.0))
+            << tip_on_goal(page.last, b.x, b.y).message();
+        page.touch("cancel");
+        // A left button still held would drag the goal along.
+        glide(page, {b.x, b.y}, {b.x + 150, b.y + 60}, 6);
+        page.settle(0.5);
+        EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, b.x, b.y); }, 2.0))
+            << tip_on_goal(page.last, b.x, b.y).message();
+    }
+    {
+        SCOPED_TRACE("a finger lifted over the controls");
+        const Pixel over{850, 700};
+        ASSERT_EQ(page.eval("document.elementFromPoint(850, 700).closest('#controls') !== null"),
+                  "true");
+        page.touch("start", {{1, b.x, b.y}});
+        touch_glide(page, {{1, b.x, b.y}}, {{1, over.x, over.y}}, 8);
+        page.touch("end");
+        glide(page, {over.x, over.y}, {over.x - 300, over.y - 300}, 6);
+        page.settle(0.5);
+        // With the panel out of the way: the goal stayed where the finger left it.
+        page.eval("document.getElementById('controls-hide').click()");
+        EXPECT_TRUE(page.wait_for([&](const Image& i) { return goal_at(i, over.x, over.y); }, 2.0))
+            << goal_at(page.last, over.x, over.y).message();
+    }
+}
+
 // The canvas follows the page: its drawing buffer is the CSS size times the
 // device pixel ratio, the scene is drawn for that size, and the mouse is
-// mapped from CSS pixels to the drawing buffer's.
+// mapped from CSS pixels to the drawing buffer's; the orbit turns one degree
+// per CSS pixel at any ratio.
 TEST(WebDemo, ResizesAndPixelRatiosReachTheSceneAndTheMouse) {
     WebPage page;
     open_converged(page);
@@ -359,7 +602,69 @@ TEST(WebDemo, ResizesAndPixelRatiosReachTheSceneAndTheMouse) {
                 << tip_on_goal(page.last, to.x, to.y).message();
             page.button("left", false);
         }
+        const Pixel from{double(rounded(goal.x / c.ratio)), double(rounded(goal.y / c.ratio))};
+        for (const int turn : {-20, 20}) {
+            page.button("right", true);
+            glide(page, from, {from.x + turn, from.y}, 4);
+            page.button("right", false);
+            page.move(rounded(from.x), rounded(from.y));
+            camera.azimuth += turn;
+            const Pixel seen = project(camera, 1, 0, 1);
+            EXPECT_TRUE(
+                page.wait_for([&](const Image& i) { return tip_on_goal(i, seen.x, seen.y); }, 4.0))
+                << "turned " << turn << ": " << tip_on_goal(page.last, seen.x, seen.y).message();
+        }
     }
+}
+
+// A phone held upright, 390 x 844 CSS pixels at 3 device pixels each: the
+// drawing buffer keeps within its budget of 2^21 pixels, the view keeps the
+// width the desktop frames, so the arm and the goal are on screen from the
+// start, two fingers turn one degree per CSS pixel, and the page draws at
+// least a third as many frames a second as the 1024 x 768 page.
+TEST(WebDemo, PhoneUprightShowsTheArmAndTheGoalWithinItsPixelBudget) {
+    WebPage page;
+    page.viewport(390, 844, 3, true);
+    // The screenshot holds the page's 1170 x 2532 device pixels, onto which
+    // the 984 x 2130 drawing buffer is stretched; the field of view is
+    // 2 atan(tan 22.5 degrees * (4 / 3) / (984 / 2130)).
+    Camera camera;
+    camera.width = 1170;
+    camera.height = 2532;
+    camera.fov_y = 100.1768;
+    open_converged(page, camera);
+    EXPECT_EQ(page.eval("[Module.canvas.width, Module.canvas.height]"), "[984,2130]");
+    const Image& first = page.last;
+    EXPECT_GT(count_hue(first, Hue::cyan), 300) << "bones";
+    EXPECT_GT(solid_blob(first, Hue::red).count, 4 * kMinDiscPixels) << "joint points";
+    EXPECT_GT(solid_blob(first, Hue::white).count, 4 * kMinDiscPixels) << "node markers";
+    const Pixel base = project(camera, 0, 0, 0);
+    EXPECT_TRUE(hue_near(first, Hue::white, base.x, base.y, 3))
+        << "the arm's foot: " << describe_near(first, base.x, base.y, 3);
+    expect_grid_seen_by(first, camera);
+
+    // Fingers in CSS pixels, 20 to the right.
+    const std::vector<Finger> fingers = {{1, 150, 560}, {2, 250, 560}};
+    page.touch("start", fingers);
+    touch_glide(page, fingers, {{1, 170, 560}, {2, 270, 560}}, 4);
+    page.touch("end");
+    camera.azimuth += 20;
+    const Pixel goal = project(camera, 1, 0, 1);
+    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
+        << tip_on_goal(page.last, goal.x, goal.y).message();
+
+    // In alternating turns, so that a load from elsewhere falls on both.
+    double phone = 0, desktop = 0;
+    for (int turn = 0; turn < 2; ++turn) {
+        page.settle(0.5);
+        phone += frame_rate(page, 3);
+        page.viewport(1024, 768, 1);
+        page.settle(0.5);
+        desktop += frame_rate(page, 3);
+        page.viewport(390, 844, 3, true);
+    }
+    std::printf("frames a second: phone %.1f, 1024 x 768 page %.1f\n", phone / 2, desktop / 2);
+    EXPECT_GT(phone, desktop / 3) << "phone " << phone / 2 << ", desktop " << desktop / 2;
 }
 
 // Shift released while the page had lost the focus (the release went to
@@ -414,6 +719,138 @@ TEST(WebDemo, SLeavesAConvergedArmAlone) {
         changed += before.pixels[i] != after.pixels[i] ? 1 : 0;
     EXPECT_EQ(changed, 0) << "pixels changed by S on a converged arm";
     EXPECT_EQ(page.eval("Module.ended === true"), "false");
+}
+
+// The panel of controls lists those of the input the device has, and at
+// start covers nothing of the arm, on a desktop page and on a phone.
+TEST(WebDemo, ControlsPanelListsTheDevicesInputAwayFromTheArm) {
+    const struct {
+        const char* name;
+        int width, height, ratio;
+        bool mobile;
+        const char* lists;
+    } cases[] = {
+        // Headless Chromium reports no pointer; the mouse's controls are shown then.
+        {"desktop", 1024, 768, 1, false, "[true,false]"},
+        {"small page", 640, 400, 2, false, "[true,false]"},
+        {"phone", 390, 844, 3, true, "[false,true]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebPage page;
+        page.viewport(c.width, c.height, c.ratio, c.mobile);
+        page.open();
+        EXPECT_EQ(page.eval("[document.getElementById('controls').hidden, "
+                            "document.getElementById('controls-show').hidden]"),
+                  "[false,true]");
+        EXPECT_EQ(page.eval("[!document.getElementById('controls-mouse').hidden, "
+                            "!document.getElementById('controls-touch').hidden]"),
+                  c.lists);
+        double left = 0, top = 0, width = 0, height = 0;
+        const std::string rect = page.eval(
+            "(b => [b.left, b.top, b.width, b.height])(document.getElementById('controls')"
+            ".getBoundingClientRect())");
+        ASSERT_EQ(std::sscanf(rect.c_str(), "[%lf,%lf,%lf,%lf]", &left, &top, &width, &height), 4)
+            << rect;
+        // The scene under the panel, with the panel out of sight.
+        page.eval("document.getElementById('controls').style.visibility = 'hidden'");
+        ASSERT_TRUE(
+            page.wait_for([](const Image& i) { return count_hue(i, Hue::cyan) > 300; }, 10));
+        int arm = 0;
+        for (int y = static_cast<int>(top * c.ratio); y < (top + height) * c.ratio; ++y) {
+            for (int x = static_cast<int>(left * c.ratio); x < (left + width) * c.ratio; ++x) {
+                if (!page.last.inside(x, y))
+                    continue;
+                const Hue hue = classify(page.last.at(x, y));
+                arm += hue != Hue::black && hue != Hue::grey && hue != Hue::other ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(arm, 0) << "pixels of the arm or the goal under the panel at " << rect;
+    }
+}
+
+// Hidden, the panel stays hidden in this browser, also after a reload, until
+// shown again; the keyboard goes to the scene from the start, and back to it
+// after the panel's buttons, so Escape and S need no click on it first.
+TEST(WebDemo, ControlsPanelStaysHiddenOnceHiddenAndKeysNeedNoClick) {
+    WebPage page;
+    page.open();
+    const std::string state =
+        "[document.getElementById('controls').hidden, "
+        "document.getElementById('controls-show').hidden, "
+        "document.activeElement === Module.canvas, localStorage.getItem('ik-demo.controls')]";
+    EXPECT_EQ(page.eval(state), "[false,true,true,null]");
+    // Clicked as a user would, at the middle of its button.
+    auto click = [&page](const char* id) {
+        double x = 0, y = 0;
+        const std::string centre =
+            page.eval(std::string("(b => [b.left + b.width / 2, b.top + b.height / 2])(document."
+                                  "getElementById('") +
+                      id + "').getBoundingClientRect())");
+        ASSERT_EQ(std::sscanf(centre.c_str(), "[%lf,%lf]", &x, &y), 2) << centre;
+        page.move(rounded(x), rounded(y));
+        page.button("left", true);
+        page.button("left", false);
+    };
+    click("controls-hide");
+    EXPECT_EQ(page.eval(state), "[true,false,true,\"hidden\"]");
+    page.open();
+    EXPECT_EQ(page.eval(state), "[true,false,true,\"hidden\"]") << "after a reload";
+
+    // No click since the reload: S and Escape reach the scene.
+    page.eval(
+        "window.keysOnCanvas = []; Module.canvas.addEventListener('keydown', "
+        "e => window.keysOnCanvas.push(e.code))");
+    page.key("KeyS", true);
+    page.key("KeyS", false);
+    page.key("Escape", true);
+    page.key("Escape", false);
+    EXPECT_EQ(page.eval("window.keysOnCanvas"), "[\"KeyS\",\"Escape\"]");
+    Clock::time_point begin = Clock::now();
+    std::string ended;
+    while ((ended = page.eval("Module.ended === true")) != "true" && seconds_since(begin) < 5)
+        sleep_for(0.05);
+    EXPECT_EQ(ended, "true") << "Escape without a click ends the program";
+
+    click("controls-show");
+    page.open();
+    EXPECT_EQ(page.eval(state), "[false,true,true,null]") << "shown again, after a reload";
+}
+
+// The driver's browser runs in a process group of its own, and the driver
+// ends the whole group however the driver itself is ended: told to quit, at
+// the end of its input (the test that ran it is gone), or by a signal. The
+// browser is started through a script that runs it as its child, as the
+// system's chromium does with a profile of its own: ending only the process
+// the driver started would leave the browser running.
+TEST(WebDemo, DriverLeavesNoBrowserBehind) {
+    const std::string wrapper = "/tmp/ik-web-e2e-browser-" + std::to_string(getpid());
+    {
+        std::ofstream script(wrapper);
+        script << "#!/bin/sh\nchromium \"$@\"\necho the browser ended >&2\n";
+    }
+    ASSERT_EQ(chmod(wrapper.c_str(), 0700), 0);
+    const struct {
+        const char* name;
+        WebPage::Ending how;
+    } cases[] = {
+        {"quit", WebPage::Ending::quit},
+        {"end of input", WebPage::Ending::end_of_input},
+        {"terminated", WebPage::Ending::terminated},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebPage page(wrapper.c_str());
+        const pid_t group = page.browser();
+        ASSERT_GT(running_in_group(group), 0) << "the browser runs in group " << group;
+        page.end(c.how);
+        Clock::time_point begin = Clock::now();
+        int left = 0;
+        while ((left = running_in_group(group)) > 0 && seconds_since(begin) < 10)
+            sleep_for(0.1);
+        EXPECT_EQ(left, 0) << "processes of the browser's group " << group << " still run";
+    }
+    std::remove(wrapper.c_str());
 }
 
 // Escape, and closing the page, end the program: the loop stops and the
