@@ -257,12 +257,19 @@ int rounded(double v) {
     return static_cast<int>(std::lround(v));
 }
 
+// Waits up to `seconds` for the tip on the goal at `at`, and says what was
+// seen instead when it does not come.
+::testing::AssertionResult tip_reaches(WebPage& page, Pixel at, double seconds = 2.0) {
+    if (page.wait_for([&](const Image& i) { return tip_on_goal(i, at.x, at.y); }, seconds))
+        return ::testing::AssertionSuccess();
+    return tip_on_goal(page.last, at.x, at.y);
+}
+
 // Opens the page and waits until the arm has reached its start goal.
 void open_converged(WebPage& page, const Camera& camera = Camera()) {
     page.open();
     Pixel goal = project(camera, 1, 0, 1);
-    ASSERT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 15))
-        << tip_on_goal(page.last, goal.x, goal.y).message();
+    ASSERT_TRUE(tip_reaches(page, goal, 15));
 }
 
 // Moves the pointer in equal steps, so that the program sees a drag.
@@ -301,8 +308,7 @@ void expect_lifted(WebPage& page, const Camera& camera, double gx, double gz, Pi
                    (ray[0] * normal[0] + ray[2] * normal[2]);
     double lifted[3] = {eye[0] + ray[0] * along, eye[1] + ray[1] * along, eye[2] + ray[2] * along};
     ASSERT_GT(lifted[1], 0.5) << "the lift puts the goal well above the ground";
-    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, to.x, to.y); }, 2.0))
-        << tip_on_goal(page.last, to.x, to.y).message();
+    EXPECT_TRUE(tip_reaches(page, to));
     Pixel ground = project(camera, lifted[0], 0, lifted[2]);
     for (double t : {0.35, 0.6, 0.85}) {
         double x = to.x + (ground.x - to.x) * t, y = to.y + (ground.y - to.y) * t;
@@ -338,8 +344,7 @@ TEST(WebDemo, PageHasItsTitleAndTheFirstFramesShowTheSceneWithTheTipOnTheStartGo
               kMinDiscPixels)
         << "tip and goal";
     Pixel goal = project(Camera(), 1, 0, 1);
-    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 5))
-        << tip_on_goal(page.last, goal.x, goal.y).message();
+    EXPECT_TRUE(tip_reaches(page, goal, 5));
     expect_grid_seen_by(page.last, Camera());
     // Grid lines that pass behind the camera show their part in front of it.
     for (const Pixel at : {project(Camera(), 1.2, 0, 0), project(Camera(), 1.5, 0, -1),
@@ -350,6 +355,17 @@ TEST(WebDemo, PageHasItsTitleAndTheFirstFramesShowTheSceneWithTheTipOnTheStartGo
     EXPECT_EQ(page.logs(), "[]") << "nothing is printed, no GL error is raised";
 }
 
+// Where the drag tests move the goal on the ground, mouse and touch alike: to
+// the left of the arm, behind it, then to (1.5, 0, 0.5), where the lift starts.
+struct DragPoints {
+    Pixel a, b, c;
+};
+
+DragPoints drag_points(const Camera& camera) {
+    return {project(camera, -1, 0, 1.5), project(camera, 1.2, 0, -0.8),
+            project(camera, 1.5, 0, 0.5)};
+}
+
 // The goal under the cursor on the ground plane y = 0, or with Shift on the
 // upright plane through the goal that faces the camera: found in closed form
 // here, where the desktop reads the depth back.
@@ -358,29 +374,24 @@ TEST(WebDemo, LeftDragMovesTheGoalAndShiftDragLiftsIt) {
     Camera camera;
     open_converged(page, camera);
 
-    Pixel a = project(camera, -1, 0, 1.5);
-    Pixel b = project(camera, 1.2, 0, -0.8);
-    Pixel c = project(camera, 1.5, 0, 0.5);
+    const auto [a, b, c] = drag_points(camera);
     int ax = rounded(a.x), ay = rounded(a.y);
     page.move(ax, ay);
     page.button("left", true);
     EXPECT_TRUE(page.wait_for([&](const Image& i) { return goal_at(i, ax, ay); }, 2.0))
         << goal_at(page.last, ax, ay).message();
-    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, ax, ay); }, 2.0))
-        << tip_on_goal(page.last, ax, ay).message();
+    EXPECT_TRUE(tip_reaches(page, {double(ax), double(ay)}));
 
     // Still held: the goal keeps following the pointer.
     glide(page, a, b, 10);
     int bx = rounded(b.x), by = rounded(b.y);
-    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, bx, by); }, 2.0))
-        << tip_on_goal(page.last, bx, by).message();
+    EXPECT_TRUE(tip_reaches(page, {double(bx), double(by)}));
     page.button("left", false);
 
     int cx = rounded(c.x), cy = rounded(c.y);
     page.move(cx, cy);
     page.button("left", true);
-    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, cx, cy); }, 2.0))
-        << tip_on_goal(page.last, cx, cy).message();
+    EXPECT_TRUE(tip_reaches(page, {double(cx), double(cy)}));
     page.button("left", false);
 
     // Lift it: Shift, then drag upward from the goal.
@@ -404,19 +415,15 @@ TEST(WebDemo, TouchOneFingerDragsTheGoalAndAPressHeldStillLiftsIt) {
     Camera camera;
     open_converged(page, camera);
 
-    Pixel a = project(camera, -1, 0, 1.5);
-    Pixel b = project(camera, 1.2, 0, -0.8);
-    Pixel c = project(camera, 1.5, 0, 0.5);
+    const auto [a, b, c] = drag_points(camera);
     page.touch("start", {{1, a.x, a.y}});
     touch_glide(page, {{1, a.x, a.y}}, {{1, b.x, b.y}}, 10);
-    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, b.x, b.y); }, 2.0))
-        << tip_on_goal(page.last, b.x, b.y).message();
+    EXPECT_TRUE(tip_reaches(page, b));
     page.touch("end");
 
     page.touch("start", {{1, c.x, c.y}});
     page.touch("end");
-    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, c.x, c.y); }, 2.0))
-        << tip_on_goal(page.last, c.x, c.y).message();
+    EXPECT_TRUE(tip_reaches(page, c));
 
     const Pixel held{double(rounded(c.x)), double(rounded(c.y))};
     const Pixel up{held.x, held.y - 200};
@@ -438,8 +445,7 @@ TEST(WebDemo, RightDragOrbitsAndTheWheelZooms) {
     glide(page, {700, 400}, {760, 430}, 6);
     page.settle(0.2);
     Pixel goal = project(camera, 1, 0, 1);
-    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 1.0))
-        << tip_on_goal(page.last, goal.x, goal.y).message();
+    EXPECT_TRUE(tip_reaches(page, goal, 1.0));
 
     // 30 pixels right and 12 down: one degree per pixel.
     page.button("right", true);
@@ -448,8 +454,7 @@ TEST(WebDemo, RightDragOrbitsAndTheWheelZooms) {
     camera.azimuth += 30;
     camera.elevation += 12;
     goal = project(camera, 1, 0, 1);
-    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
-        << tip_on_goal(page.last, goal.x, goal.y).message();
+    EXPECT_TRUE(tip_reaches(page, goal));
     expect_grid_seen_by(page.last, camera);
 
     // One notch forward brings the camera to 0.9 of its distance, one back
@@ -463,9 +468,7 @@ TEST(WebDemo, RightDragOrbitsAndTheWheelZooms) {
         page.wheel(step.delta_y);
         camera.distance = step.distance;
         goal = project(camera, 1, 0, 1);
-        EXPECT_TRUE(
-            page.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
-            << tip_on_goal(page.last, goal.x, goal.y).message();
+        EXPECT_TRUE(tip_reaches(page, goal));
         expect_grid_seen_by(page.last, camera);
     }
 }
@@ -486,8 +489,7 @@ TEST(WebDemo, TouchTwoFingersOrbitAndPinchingZooms) {
     camera.azimuth += 30;
     camera.elevation += 12;
     Pixel goal = project(camera, 1, 0, 1);
-    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
-        << tip_on_goal(page.last, goal.x, goal.y).message();
+    EXPECT_TRUE(tip_reaches(page, goal));
     expect_grid_seen_by(page.last, camera);
 
     // 100 pixels apart at the start: 116 is past one step (111.1) and short
@@ -504,9 +506,7 @@ TEST(WebDemo, TouchTwoFingersOrbitAndPinchingZooms) {
         fingers = to;
         camera.distance = step.distance;
         goal = project(camera, 1, 0, 1);
-        EXPECT_TRUE(
-            page.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
-            << tip_on_goal(page.last, goal.x, goal.y).message();
+        EXPECT_TRUE(tip_reaches(page, goal));
         expect_grid_seen_by(page.last, camera);
     }
     page.touch("end");
@@ -535,23 +535,19 @@ TEST(WebDemo, TouchGesturesEndWithNothingHeld) {
         glide(page, {500, 300}, {560, 300}, 6);
         goal = project(camera, 1, 0, 1);
         page.settle(0.3);
-        EXPECT_TRUE(
-            page.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
-            << tip_on_goal(page.last, goal.x, goal.y).message();
+        EXPECT_TRUE(tip_reaches(page, goal));
     }
     const Pixel b = project(camera, 0.5, 0, 1.8);
     {
         SCOPED_TRACE("a cancelled touch");
         page.touch("start", {{1, goal.x, goal.y}});
         touch_glide(page, {{1, goal.x, goal.y}}, {{1, b.x, b.y}}, 8);
-        EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, b.x, b.y); }, 2.0))
-            << tip_on_goal(page.last, b.x, b.y).message();
+        EXPECT_TRUE(tip_reaches(page, b));
         page.touch("cancel");
         // A left button still held would drag the goal along.
         glide(page, {b.x, b.y}, {b.x + 150, b.y + 60}, 6);
         page.settle(0.5);
-        EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, b.x, b.y); }, 2.0))
-            << tip_on_goal(page.last, b.x, b.y).message();
+        EXPECT_TRUE(tip_reaches(page, b));
     }
     {
         SCOPED_TRACE("a finger lifted over the controls");
@@ -597,9 +593,7 @@ TEST(WebDemo, ResizesAndPixelRatiosReachTheSceneAndTheMouse) {
         for (Pixel to : {aside, goal}) {
             page.move(rounded(to.x / c.ratio), rounded(to.y / c.ratio));
             page.button("left", true);
-            EXPECT_TRUE(
-                page.wait_for([&](const Image& i) { return tip_on_goal(i, to.x, to.y); }, 4.0))
-                << tip_on_goal(page.last, to.x, to.y).message();
+            EXPECT_TRUE(tip_reaches(page, to, 4.0));
             page.button("left", false);
         }
         const Pixel from{double(rounded(goal.x / c.ratio)), double(rounded(goal.y / c.ratio))};
@@ -610,9 +604,7 @@ TEST(WebDemo, ResizesAndPixelRatiosReachTheSceneAndTheMouse) {
             page.move(rounded(from.x), rounded(from.y));
             camera.azimuth += turn;
             const Pixel seen = project(camera, 1, 0, 1);
-            EXPECT_TRUE(
-                page.wait_for([&](const Image& i) { return tip_on_goal(i, seen.x, seen.y); }, 4.0))
-                << "turned " << turn << ": " << tip_on_goal(page.last, seen.x, seen.y).message();
+            EXPECT_TRUE(tip_reaches(page, seen, 4.0)) << "turned " << turn;
         }
     }
 }
@@ -650,8 +642,7 @@ TEST(WebDemo, PhoneUprightShowsTheArmAndTheGoalWithinItsPixelBudget) {
     page.touch("end");
     camera.azimuth += 20;
     const Pixel goal = project(camera, 1, 0, 1);
-    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
-        << tip_on_goal(page.last, goal.x, goal.y).message();
+    EXPECT_TRUE(tip_reaches(page, goal));
 
     // In alternating turns, so that a load from elsewhere falls on both.
     double phone = 0, desktop = 0;
@@ -685,8 +676,7 @@ TEST(WebDemo, KeysHeldWhenThePageLosesTheFocusAreLetGo) {
     int ax = rounded(a.x), ay = rounded(a.y);
     page.move(ax, ay);
     page.button("left", true);
-    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, ax, ay); }, 2.0))
-        << tip_on_goal(page.last, ax, ay).message();
+    EXPECT_TRUE(tip_reaches(page, {double(ax), double(ay)}));
     page.button("left", false);
     // The driver's own record of the key; the page let go of it already.
     page.key("ShiftLeft", false);
@@ -698,8 +688,7 @@ TEST(WebDemo, KeysHeldWhenThePageLosesTheFocusAreLetGo) {
     page.button("right", false);
     camera.azimuth += 40;
     Pixel seen = project(camera, -1, 0, 1.5);
-    EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, seen.x, seen.y); }, 2.0))
-        << tip_on_goal(page.last, seen.x, seen.y).message();
+    EXPECT_TRUE(tip_reaches(page, seen));
 }
 
 // S on a converged arm changes nothing.
