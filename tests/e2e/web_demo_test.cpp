@@ -842,8 +842,6 @@ TEST(WebDemo, DriverLeavesNoBrowserBehind) {
     std::remove(wrapper.c_str());
 }
 
-// Escape, and closing the page, end the program: the loop stops and the
-// desktop's shutdown runs, after which the page is told.
 // ?trace in the address turns the start-up trace on, on the console: the
 // phases from main to the first frame, in order.
 TEST(WebDemo, TraceInTheAddressWritesTheStartUpPhases) {
@@ -862,6 +860,8 @@ TEST(WebDemo, TraceInTheAddressWritesTheStartUpPhases) {
     EXPECT_NE(first_at, std::string::npos) << logs;
 }
 
+// Escape, and closing the page, end the program: the loop stops and the
+// desktop's shutdown runs, after which the page is told.
 TEST(WebDemo, EscapeAndClosingThePageEndTheProgramInOrder) {
     struct Case {
         const char* name;
