@@ -56,4 +56,9 @@ struct BufferSize {
 // budget in CSS pixels), rounded down; never below 1 x 1.
 BufferSize drawing_buffer_size(double css_width, double css_height, double ratio);
 
+// In the browser only: sizes the canvas's drawing buffer to the canvas's
+// device pixels, within the budget above, and returns the WM_SIZE parameter
+// for that size.
+LParam fit_canvas();
+
 }  // namespace Platform::Web

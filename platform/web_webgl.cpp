@@ -66,6 +66,10 @@ RenderContextHandle new_context() {
         attributes.depth = EM_TRUE;
         attributes.stencil = EM_TRUE;
         attributes.premultipliedAlpha = EM_FALSE;
+        // The drawing buffer is made at its final size: made at the canvas's
+        // default 300 x 150, it would be made again at the window's first
+        // size, which on a software GPU waits for the programs being built.
+        fit_canvas();
         s.webgl = emscripten_webgl_create_context(canvas_selector, &attributes);
         if (s.webgl <= 0) {
             s.webgl = 0;

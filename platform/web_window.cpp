@@ -87,20 +87,6 @@ void canvas_size(int* width, int* height) {
     *height = size.height;
 }
 
-// Sizes the drawing buffer to the canvas's device pixels and returns the
-// WM_SIZE parameter for it.
-LParam fit_canvas() {
-    int width = 0, height = 0;
-    canvas_size(&width, &height);
-    int current_width = 0, current_height = 0;
-    emscripten_get_canvas_element_size(canvas_selector, &current_width, &current_height);
-    if (current_width != width || current_height != height)
-        emscripten_set_canvas_element_size(canvas_selector, width, height);
-    // WM_SIZE carries 16 bits a side.
-    return static_cast<LParam>((static_cast<std::uint32_t>(height & 0xFFFF) << 16) |
-                               static_cast<std::uint32_t>(width & 0xFFFF));
-}
-
 // Device pixels per CSS pixel of the canvas, as laid out now.
 void canvas_scale(double* x, double* y) {
     double css_width = 0, css_height = 0;
@@ -280,6 +266,18 @@ bool show(WindowHandle window, bool visible) {
 }
 
 }  // namespace
+
+LParam fit_canvas() {
+    int width = 0, height = 0;
+    canvas_size(&width, &height);
+    int current_width = 0, current_height = 0;
+    emscripten_get_canvas_element_size(canvas_selector, &current_width, &current_height);
+    if (current_width != width || current_height != height)
+        emscripten_set_canvas_element_size(canvas_selector, width, height);
+    // WM_SIZE carries 16 bits a side.
+    return static_cast<LParam>((static_cast<std::uint32_t>(height & 0xFFFF) << 16) |
+                               static_cast<std::uint32_t>(width & 0xFFFF));
+}
 
 void set_unload_hook(void (*hook)(void* user), void* user) {
     state().unload_hook = hook;
