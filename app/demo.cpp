@@ -26,10 +26,7 @@ Demo start_demo() {
         return none;
     }
     Quarn::init();
-    glClearColor(0, 0, 0, 1);
-    // ES always lets shaders size points, and has no such enable.
-    if (!Quarn::capabilities().es_api)
-        glEnable(GL_PROGRAM_POINT_SIZE);
+    set_scene_state();
 
     Demo demo;
     demo.frame = new MyFrame();

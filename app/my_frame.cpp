@@ -13,6 +13,7 @@
 #include "render/immediate.h"
 #include "render/objects.h"
 #include "render/projection.h"
+#include "render/quarn.h"
 #include "render/shading/builtin.h"
 #include "render/shading/shader.h"
 #include "windowing/input/events.h"
@@ -91,6 +92,13 @@ Vec3f pick_by_depth(const Mat4f& projection, const Mat4f& view, const Mat4f& mod
 
 }  // namespace
 
+void set_scene_state() {
+    glClearColor(0, 0, 0, 1);
+    // ES always lets shaders size points, and has no such enable.
+    if (!Quarn::capabilities().es_api)
+        glEnable(GL_PROGRAM_POINT_SIZE);
+}
+
 TargetLimits query_target_limits() {
     GLint renderbuffer = 0, samples = 0;
     GLint viewport[2] = {0, 0};
@@ -135,7 +143,24 @@ MyFrame::MyFrame()
           nullptr,
           Orv::Flags::Style::BORDER | Orv::Flags::Style::RESIZABLE | Orv::Flags::Style::TITLE,
           Orv::Flags::Button::MINIMIZE | Orv::Flags::Button::MAXIMIZE | Orv::Flags::Button::CLOSE) {
-    fbo = nullptr;
+    make_gl_objects();
+
+    set_title(window_title);
+    // The same size to the eye at any display scaling, drawn in the screen's
+    // own pixels; the resize that follows gives the target that size.
+    const float scale = pixel_scale();
+    set_size(static_cast<int>(std::lround(window_width * scale)),
+             static_cast<int>(std::lround(window_height * scale)));
+    set_position(200, 100);
+    set_show_state(Orv::Frame::SHOWN, 0);
+    Platform::trace_startup("window shown");
+}
+
+MyFrame::~MyFrame() {
+    release_gl_objects();
+}
+
+void MyFrame::make_gl_objects() {
     rebuild_fbo();
     Platform::trace_startup("scene target");
 
@@ -165,25 +190,30 @@ MyFrame::MyFrame()
     grid->update_vbo();
     grid->update_ibos();
     Platform::trace_startup("grid");
-
-    set_title(window_title);
-    // The same size to the eye at any display scaling, drawn in the screen's
-    // own pixels; the resize that follows gives the target that size.
-    const float scale = pixel_scale();
-    set_size(static_cast<int>(std::lround(window_width * scale)),
-             static_cast<int>(std::lround(window_height * scale)));
-    set_position(200, 100);
-    set_show_state(Orv::Frame::SHOWN, 0);
-    Platform::trace_startup("window shown");
 }
 
-MyFrame::~MyFrame() {
+void MyFrame::release_gl_objects() {
     delete grid;
+    grid = nullptr;
     delete program_lines;
     program_lines = nullptr;
     delete program_points;
     program_points = nullptr;
     delete fbo;
+    fbo = nullptr;
+}
+
+// The rendering library's objects go after the window's, which may still
+// name them, and come back before them.
+void MyFrame::on_context_lost() {
+    release_gl_objects();
+    Quarn::context_lost();
+}
+
+void MyFrame::on_context_restored() {
+    Quarn::context_restored();
+    set_scene_state();
+    make_gl_objects();
 }
 
 void MyFrame::on_frame_resize(const Orv::Input::Events::EventFrameResize& event) {
@@ -224,7 +254,8 @@ void MyFrame::on_event(const Orv::Input::Events::EventBase&) {
 // and making one costs as much as several frames (the window's first size,
 // position and show each report the size it already has).
 void MyFrame::rebuild_fbo() {
-    if (window_width < 1 || window_height < 1)
+    // Without its GL the target is made when the GL comes back.
+    if (window_width < 1 || window_height < 1 || context_lost)
         return;
     // Beyond the driver's limits the target would be incomplete and the picture blank.
     const TargetChoice target = choose_target(window_width, window_height, query_target_limits());

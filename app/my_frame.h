@@ -36,6 +36,11 @@ extern bool keep_width_when_narrow;
 constexpr float camera_distance_min = 0.11f;
 constexpr float camera_distance_max = 90.0f;
 
+// The GL state the scene is drawn under: a black clear, and point sizes set
+// by the shaders. Set on the context the demo starts on, and again when its
+// GL comes back empty.
+void set_scene_state();
+
 // What the driver allows for the scene's off-screen target: its largest width
 // and height (renderbuffer, framebuffer and viewport limits together), and the
 // samples a pixel gets.
@@ -79,6 +84,8 @@ public:
     void on_frame_close(const Orv::Input::Events::EventFrameClose& event) override;
     void on_key_down(const Orv::Input::Events::EventKeyDown& event) override;
     void on_event(const Orv::Input::Events::EventBase& event) override;
+    void on_context_lost() override;
+    void on_context_restored() override;
     void draw() override;
 
     void rebuild_fbo();
@@ -91,5 +98,8 @@ public:
     Quarn::Objects::ObjectRaw* grid = nullptr;
 
 private:
+    // The target, the two programs and the grid, for the window's size.
+    void make_gl_objects();
+    void release_gl_objects();
     void drag_goal(const Mat4f& projection, const Mat4f& view);
 };

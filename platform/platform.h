@@ -19,8 +19,9 @@
 // - Sent, not posted: WM_CREATE inside create_window_ex, WM_DESTROY inside
 //   destroy_window, WM_GETMINMAXINFO, WM_SIZE and WM_MOVE inside move_window
 //   and show_window, and whatever send_message carries, reach the procedure
-//   before the call returns. Input, focus changes and close requests are
-//   posted and reach it from dispatch_message.
+//   before the call returns; WM_GLCONTEXTLOST and WM_GLCONTEXTRESTORED reach
+//   it from the window system's own notice, in the state they name. Input, focus changes and close
+//   requests are posted and reach it from dispatch_message.
 // - A destroyed window: its procedure gets WM_DESTROY (sent by
 //   destroy_window, posted when the window system took it away), then its
 //   handle is forgotten: calls with it fail, and messages still queued for
@@ -160,6 +161,16 @@ constexpr std::uint32_t WM_MBUTTONDOWN = 0x207;
 constexpr std::uint32_t WM_MBUTTONUP = 0x208;
 constexpr std::uint32_t WM_MOUSEWHEEL = 0x20A;
 constexpr std::uint32_t WM_MOUSEHWHEEL = 0x20E;
+
+// The GL context behind every window's device context lost its GL (the
+// browser drops a page's WebGL context when the GPU resets, its driver
+// changes or too many pages hold one): the objects made on it are gone, and
+// GL calls do nothing, until WM_GLCONTEXTRESTORED gives it back empty, in
+// place. Sent to every window while the context is lost, and again once it
+// is back; only the browser backend sends them. Win32 has no such messages;
+// they sit in the range it leaves to applications.
+constexpr std::uint32_t WM_GLCONTEXTLOST = 0x8000;
+constexpr std::uint32_t WM_GLCONTEXTRESTORED = 0x8001;
 
 // WM_SIZE codes.
 constexpr WParam SIZE_RESTORED = 0;

@@ -61,4 +61,8 @@ BufferSize drawing_buffer_size(double css_width, double css_height, double ratio
 // for that size.
 LParam fit_canvas();
 
+// Sends the message to every window, from the browser's own event (between
+// the backend's files; it needs the page).
+void send_to_every_window(std::uint32_t message);
+
 }  // namespace Platform::Web

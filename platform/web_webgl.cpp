@@ -7,7 +7,9 @@
 #include <GL/glew.h>
 #include <emscripten/html5.h>
 
+#include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "platform/platform.h"
@@ -51,6 +53,33 @@ PixelFormatDescriptor canvas_format() {
     return d;
 }
 
+// Turns on what the context was made with: every extension the browser
+// offers but the debugging ones and WEBGL_lose_context.
+void enable_extensions(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE webgl) {
+    char* names = emscripten_webgl_get_supported_extensions();
+    std::istringstream words(names != nullptr ? names : "");
+    std::free(names);
+    for (std::string name; words >> name;) {
+        if (name.find("lose_context") == std::string::npos &&
+            name.find("debug") == std::string::npos)
+            emscripten_webgl_enable_extension(webgl, name.c_str());
+    }
+}
+
+// NOTE: the browser restores a lost context only for a page that prevented
+// the loss's default. It comes back in place, the same context to the
+// program, with no objects and no extensions turned on.
+EM_BOOL on_context_lost(int, const void*, void*) {
+    send_to_every_window(WM_GLCONTEXTLOST);
+    return EM_TRUE;
+}
+
+EM_BOOL on_context_restored(int, const void*, void*) {
+    enable_extensions(state().webgl);
+    send_to_every_window(WM_GLCONTEXTRESTORED);
+    return EM_TRUE;
+}
+
 RenderContextHandle new_context() {
     State& s = state();
     if (s.webgl <= 0) {
@@ -75,6 +104,10 @@ RenderContextHandle new_context() {
             s.webgl = 0;
             return nullptr;
         }
+        emscripten_set_webglcontextlost_callback(canvas_selector, nullptr, EM_TRUE,
+                                                 on_context_lost);
+        emscripten_set_webglcontextrestored_callback(canvas_selector, nullptr, EM_TRUE,
+                                                     on_context_restored);
     }
     RenderContextHandle handle = reinterpret_cast<RenderContextHandle>(s.next_token++);
     s.contexts[handle] = true;
@@ -137,6 +170,9 @@ bool wgl_delete_context(RenderContextHandle context) {
     if (s.contexts.erase(context) == 0)
         return false;
     if (s.contexts.empty() && s.webgl > 0) {
+        emscripten_set_webglcontextlost_callback(Web::canvas_selector, nullptr, EM_TRUE, nullptr);
+        emscripten_set_webglcontextrestored_callback(Web::canvas_selector, nullptr, EM_TRUE,
+                                                     nullptr);
         emscripten_webgl_destroy_context(s.webgl);
         s.webgl = 0;
     }

@@ -30,6 +30,8 @@ struct WindowState {
     WindowProcedure procedure;
     std::uint32_t style;
     std::uint32_t ex_style;
+    // The page's title while the canvas shows the window.
+    std::string title;
 };
 
 struct State {
@@ -256,6 +258,7 @@ bool show(WindowHandle window, bool visible) {
     const bool was_visible = s.shown == window;
     if (visible) {
         s.shown = window;
+        emscripten_set_window_title(record->title.c_str());
         record->procedure(window, WM_SHOWWINDOW, 1, 0);
         record->procedure(window, WM_SIZE, SIZE_RESTORED, fit_canvas());
     } else if (was_visible) {
@@ -277,6 +280,17 @@ LParam fit_canvas() {
     // WM_SIZE carries 16 bits a side.
     return static_cast<LParam>((static_cast<std::uint32_t>(height & 0xFFFF) << 16) |
                                static_cast<std::uint32_t>(width & 0xFFFF));
+}
+
+void send_to_every_window(std::uint32_t message) {
+    // A handler may destroy windows: only those still there get it.
+    std::vector<WindowHandle> windows;
+    for (const auto& [window, record] : state().windows)
+        windows.push_back(window);
+    for (WindowHandle window : windows) {
+        if (WindowState* record = find(window))
+            record->procedure(window, message, 0, 0);
+    }
 }
 
 void set_unload_hook(void (*hook)(void* user), void* user) {
@@ -318,7 +332,7 @@ WindowHandle create_window_ex(std::uint32_t ex_style, const char16_t* class_name
         return nullptr;
     Web::listen();
     WindowHandle window = Web::new_window_token();
-    state().windows[window] = {class_name, found->second, style, ex_style};
+    state().windows[window] = {class_name, found->second, style, ex_style, {}};
     found->second(window, WM_CREATE, 0, 0);
     if (title != nullptr)
         set_window_text(window, title);
@@ -420,11 +434,16 @@ std::uint32_t get_dpi_for_window(WindowHandle) {
     return static_cast<std::uint32_t>(std::lround(96.0 * scale));
 }
 
-// The page's title is the title of the window the canvas shows, or will show.
+// The page's title is the title of the window the canvas shows; until one is
+// shown it keeps the page's own, so that a program that stops before its
+// window opens leaves no placeholder of a hidden window there.
 bool set_window_text(WindowHandle window, const char16_t* text) {
-    if (find(window) == nullptr)
+    Web::WindowState* record = find(window);
+    if (record == nullptr)
         return false;
-    emscripten_set_window_title(Web::utf8(text).c_str());
+    record->title = Web::utf8(text);
+    if (state().shown == window)
+        emscripten_set_window_title(record->title.c_str());
     return true;
 }
 
@@ -463,8 +482,18 @@ std::vector<ShowCall> take_show_calls() {
 }  // namespace Testing
 namespace Native {
 
-// The browser's console holds standard error.
-void show_failure(const char*, const char*) {}
+// Standard error goes to the browser's console, which a user does not look
+// at: the page shows the line over the canvas (Module.showFailure in
+// web_index.html). Under Node there is no page.
+void show_failure(const char*, const char* line) {
+    EM_ASM(
+        {
+            var show = Module["showFailure"];
+            if (show)
+                show(UTF8ToString($0));
+        },
+        line);
+}
 
 }  // namespace Native
 

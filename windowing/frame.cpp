@@ -100,6 +100,8 @@ void FrameBase::on_key_up(const Input::Events::EventKeyUp&) {}
 void FrameBase::on_key_down(const Input::Events::EventKeyDown&) {}
 void FrameBase::on_key_event(const Input::Events::EventKeyBase&) {}
 void FrameBase::on_event(const Input::Events::EventBase&) {}
+void FrameBase::on_context_lost() {}
+void FrameBase::on_context_restored() {}
 void FrameBase::draw() {}
 
 void FrameBase::set_title(const std::string& text) {
@@ -185,6 +187,8 @@ void FrameBase::swap_buffers() {
 }
 
 void FrameBase::redraw(bool swap) {
+    if (context_lost)
+        return;
     draw();
     if (swap)
         swap_buffers();

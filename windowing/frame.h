@@ -77,6 +77,16 @@ public:
     virtual void on_key_event(const Input::Events::EventKeyBase& event);
     virtual void on_event(const Input::Events::EventBase& event);
     virtual void draw();
+    // The GL context's hooks come after draw, so that every slot before them
+    // stays where applications already override it.
+    //
+    // The context's GL was taken away (WM_GLCONTEXTLOST): delete what the
+    // frame made on it, which costs the GL nothing now and leaves no name
+    // behind to be used again. redraw does nothing until it comes back.
+    virtual void on_context_lost();
+    // The context's GL came back empty (WM_GLCONTEXTRESTORED): make the
+    // frame's objects again; the state they drew is the frame's own and stays.
+    virtual void on_context_restored();
 
     // Each byte of the text becomes one UTF-16 unit.
     void set_title(const std::string& text);
@@ -84,6 +94,7 @@ public:
     void set_position(int x, int y);
     void set_show_state(ShowState state, int blend_ms);
     void swap_buffers();
+    // Draws and swaps, unless the context's GL is lost.
     void redraw(bool swap);
     // Screen pixels per pixel at 100 % display scaling: 1.5 at 144 DPI. Sizes,
     // positions and input are in screen pixels; a frame that should look the
@@ -94,6 +105,8 @@ public:
     Size size;
     Point position;
     ShowState show_state;
+    // Between WM_GLCONTEXTLOST and WM_GLCONTEXTRESTORED: no GL object can be made or used.
+    bool context_lost = false;
     Input::InputState* input;
     NativeWindow* native_window;
 

@@ -895,5 +895,124 @@ TEST(WebDemo, EscapeAndClosingThePageEndTheProgramInOrder) {
     }
 }
 
+// The WebGL context's loss and restoration, as the GPU resetting would bring
+// them, through WEBGL_lose_context: while lost the page draws nothing and
+// reports nothing; once back, every object is made again on the new GL and
+// the same scene shows, with the goal still dragging. Nothing may use an
+// object of the lost GL ("object does not belong to this context").
+TEST(WebDemo, ALostContextComesBackWithTheSameSceneAndTheGoalStillDrags) {
+    struct Case {
+        const char* name;
+        // The page's size while the context is lost, 0 to leave it.
+        int width;
+        int height;
+    };
+    const Case cases[] = {{"as it was", 0, 0}, {"resized while lost", 800, 600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebPage page;
+        Camera camera;
+        open_converged(page, camera);
+        page.settle(0.3);
+        const Image before = page.capture();
+        EXPECT_EQ(page.logs(), "[]");
+
+        page.eval(
+            "(window.lose = Module.canvas.getContext('webgl2')"
+            ".getExtension('WEBGL_lose_context')).loseContext()");
+        page.settle(0.5);
+        EXPECT_EQ(page.eval("Module.canvas.getContext('webgl2').isContextLost()"), "true");
+        if (c.width > 0) {
+            page.viewport(c.width, c.height, 1.0);
+            camera.width = c.width;
+            camera.height = c.height;
+        }
+        page.settle(0.5);
+        EXPECT_EQ(page.eval("Browser.mainLoop.func !== null && Module.ended !== true"), "true")
+            << "the program runs on";
+        EXPECT_EQ(page.logs(), "[]") << "no GL error, no abort while lost";
+
+        page.eval("window.lose.restoreContext()");
+        Pixel goal = project(camera, 1, 0, 1);
+        ASSERT_TRUE(
+            page.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 10))
+            << "the scene is back: " << tip_on_goal(page.last, goal.x, goal.y).message();
+        expect_grid_seen_by(page.last, camera);
+        if (c.width == 0) {
+            int changed = 0;
+            for (std::size_t i = 0; i < before.pixels.size(); ++i)
+                changed += before.pixels[i] != page.last.pixels[i] ? 1 : 0;
+            EXPECT_EQ(changed, 0) << "pixels differ from the scene before the loss";
+        }
+
+        Pixel a = project(camera, -1, 0, 1.5);
+        const int ax = rounded(a.x), ay = rounded(a.y);
+        page.move(ax, ay);
+        page.button("left", true);
+        EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, ax, ay); }, 4.0))
+            << tip_on_goal(page.last, ax, ay).message();
+        page.button("left", false);
+        EXPECT_EQ(page.logs(), "[]") << "nothing of the lost GL is used";
+    }
+}
+
+// The banner the page shows a failure on: its dark red and, inside it, the
+// white of its text.
+::testing::AssertionResult failure_banner_shown(const Image& image) {
+    int banner = 0, text = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const Rgb c = image.at(x, y);
+            if (std::abs(c.r - 0x8b) < 8 && std::abs(c.g - 0x1a) < 8 && std::abs(c.b - 0x1a) < 8)
+                ++banner;
+            else if (c.r > 200 && c.g > 200 && c.b > 200 && banner > 0)
+                ++text;
+        }
+    }
+    if (banner > 20000 && text > 300)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << banner << " banner pixels, " << text << " text pixels; saved to "
+           << save_image(image, "failure-banner");
+}
+
+// Why the program stopped, shown over the canvas in the line the console got,
+// and the page keeps its own title.
+TEST(WebDemo, FailuresAreShownOnThePageInTheConsolesLine) {
+    struct Case {
+        const char* name;
+        void (*before_open)(WebPage&);
+        void (*after_open)(WebPage&);
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no WebGL 2", [](WebPage& p) { p.command("without-webgl2"); }, [](WebPage&) {},
+         "ik-demo: the display cannot create an OpenGL context"},
+        // Another script takes the memory the program could grow into, all
+        // but pieces smaller than the program asks for a frame: its next
+        // allocation throws.
+        {"memory exhausted", [](WebPage&) {},
+         [](WebPage& p) {
+             p.eval(
+                 "(() => { for (let size = 1 << 26; size >= 4096; )"
+                 " if (!Module._malloc(size)) size >>= 1; })()");
+         },
+         "ik-demo: stopped by std::bad_alloc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebPage page;
+        c.before_open(page);
+        page.open();
+        c.after_open(page);
+        EXPECT_TRUE(page.wait_for(failure_banner_shown, 10)) << failure_banner_shown(page.last);
+        EXPECT_EQ(page.eval("document.getElementById('failure').textContent"),
+                  std::string("\"") + c.line + "\"");
+        EXPECT_EQ(page.logs(), std::string("[\"") + c.line + "\"]");
+        EXPECT_EQ(page.eval("document.title"), "\"Inverse Kinematics - Tovald - 2014\"");
+        EXPECT_EQ(page.eval("Browser.mainLoop.func === null"), "true") << "the loop is stopped";
+    }
+}
+
 }  // namespace
 }  // namespace e2e

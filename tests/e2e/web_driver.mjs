@@ -18,6 +18,10 @@
 //   metrics                 the page's DevTools performance metrics, as JSON
 //                           (TaskDuration: seconds the main thread was busy)
 //   browser                 the process group the browser runs in
+//   without-webgl2          pages opened from here on get no WebGL 2 context,
+//                           as in a browser without it
+//   cdp METHOD [JSON]       one DevTools command with its parameters; its
+//                           result as JSON
 //   quit
 // Run with --experimental-websocket (Node 20). Nothing is downloaded: the
 // browser is the system's. It runs in a process group of its own, which ends
@@ -321,6 +325,18 @@ async function main() {
       return JSON.stringify(Object.fromEntries(metrics.map((m) => [m.name, m.value])));
     },
     async logs() { return JSON.stringify(logs.splice(0)); },
+    async "without-webgl2"() {
+      await session.send("Page.addScriptToEvaluateOnNewDocument", { source: `{
+        const get = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+          return kind === "webgl2" ? null : get.call(this, kind, ...rest);
+        };
+      }` });
+      return "";
+    },
+    async cdp(method, ...words) {
+      return JSON.stringify(await session.send(method, words.length ? JSON.parse(words.join(" ")) : {}));
+    },
     async quit() { process.exit(0); },
   };
 

@@ -90,7 +90,8 @@ std::ptrdiff_t table_offset(Member member) {
 
 // Applications override handlers by slot, so the order is part of the
 // interface: the destructor first (two table entries in this ABI), then the
-// handlers from the most specific frame event to on_event, and draw last.
+// handlers from the most specific frame event to on_event, then draw, and
+// after it the GL context's hooks, which came later.
 TEST(VirtualSlots, FrameHandlersAndEventDispatchInTheirSlots) {
 #if !defined(__x86_64__) && !defined(__i386__)
     GTEST_SKIP() << "reads member pointers as the x86 Itanium ABI lays them out";
@@ -123,6 +124,8 @@ TEST(VirtualSlots, FrameHandlersAndEventDispatchInTheirSlots) {
         table_offset(&FrameBase::on_key_event),
         table_offset(&FrameBase::on_event),
         table_offset(&FrameBase::draw),
+        table_offset(&FrameBase::on_context_lost),
+        table_offset(&FrameBase::on_context_restored),
     };
     for (std::size_t slot = 1; slot <= std::size(handlers); ++slot) {
         SCOPED_TRACE(slot);

@@ -213,6 +213,20 @@ Platform::LResult window_procedure(Platform::WindowHandle window, std::uint32_t 
                 input.scroll = {0, 0};
             return 0;
         }
+        // Straight to the frame's hooks: these are no input, and the
+        // catch-all input handler must not see a held drag twice.
+        case WM_GLCONTEXTLOST:
+            if (frame->context_lost)
+                return 0;
+            frame->context_lost = true;
+            frame->on_context_lost();
+            return 0;
+        case WM_GLCONTEXTRESTORED:
+            if (!frame->context_lost)
+                return 0;
+            frame->context_lost = false;
+            frame->on_context_restored();
+            return 0;
         default:
             return def_window_proc(window, message, first, second);
     }
