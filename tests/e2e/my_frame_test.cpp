@@ -195,6 +195,74 @@ protected:
         }
     }
 
+    // The window's GL lost and given back as a new context sharing nothing
+    // with the old one, whose objects go with it: the frame draws nothing
+    // meanwhile, then the same pixels as before, without a GL error. The new
+    // context first takes a block of names of every kind, so that a name kept
+    // from the old one would name a wrong or empty object there instead of
+    // happening to match what the restore makes again.
+    void expect_the_same_frame_after_the_gl_is_replaced() {
+        converge();
+        frame->draw();
+        const int width = frame->size.width, height = frame->size.height;
+        const std::vector<unsigned char> before = back_buffer(width, height);
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+        send(Platform::WM_GLCONTEXTLOST, 0, 0);
+        {
+            BlitSpy spy;
+            frame->redraw(true);
+            EXPECT_TRUE(BlitSpy::calls().empty()) << "nothing is drawn while the GL is lost";
+        }
+        // Resized while lost: the target waits for the GL.
+        send(Platform::WM_SIZE, Platform::SIZE_RESTORED, at(640, 480));
+        EXPECT_EQ(frame->fbo, nullptr);
+        send(Platform::WM_SIZE, Platform::SIZE_RESTORED, at(width, height));
+
+        const int attributes[] = {Platform::WGL_CONTEXT_MAJOR_VERSION_ARB,
+                                  4,
+                                  Platform::WGL_CONTEXT_MINOR_VERSION_ARB,
+                                  0,
+                                  Platform::WGL_CONTEXT_PROFILE_MASK_ARB,
+                                  Platform::WGL_CONTEXT_CORE_PROFILE_BIT_ARB,
+                                  0};
+        Platform::DeviceContextHandle dc = frame->native_window->device_context;
+        Platform::RenderContextHandle fresh =
+            Platform::wgl_create_context_attribs(dc, nullptr, attributes);
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_TRUE(Platform::wgl_make_current(dc, fresh));
+        Platform::wgl_delete_context(context->native_context);
+        context->native_context = fresh;
+
+        constexpr int taken = 64;
+        GLuint buffers[taken], arrays[taken], framebuffers[taken], renderbuffers[taken];
+        GLuint shaders[taken];
+        glGenBuffers(taken, buffers);
+        glGenVertexArrays(taken, arrays);
+        glGenFramebuffers(taken, framebuffers);
+        glGenRenderbuffers(taken, renderbuffers);
+        for (GLuint& shader : shaders)
+            shader = glCreateShader(GL_VERTEX_SHADER);
+
+        send(Platform::WM_GLCONTEXTRESTORED, 0, 0);
+        ASSERT_NE(frame->fbo, nullptr);
+        EXPECT_EQ(frame->fbo->size[0], width);
+        frame->draw();
+        const std::vector<unsigned char> after = back_buffer(width, height);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        int differing = 0;
+        for (std::size_t i = 0; i < before.size(); i += 4)
+            differing += !std::equal(&before[i], &before[i + 4], &after[i]);
+        EXPECT_EQ(differing, 0) << "of " << width * height << " pixels";
+
+        glDeleteBuffers(taken, buffers);
+        glDeleteVertexArrays(taken, arrays);
+        glDeleteFramebuffers(taken, framebuffers);
+        glDeleteRenderbuffers(taken, renderbuffers);
+        for (GLuint shader : shaders)
+            glDeleteShader(shader);
+    }
+
     static void converge() {
         for (int i = 0; i < 100; ++i)
             update_arm();
@@ -570,6 +638,15 @@ TEST_F(BrowserRecordFrameTest, StartFrameShowsTheSameSceneThroughTheSubstitutes)
     EXPECT_NE(frame->fbo->color_attachment(0), nullptr);
     converge();
     expect_start_frame(frame);
+}
+
+TEST_F(MyFrameTest, AReplacedGLDrawsTheSameFrameWithEveryObjectMadeAgain) {
+    expect_the_same_frame_after_the_gl_is_replaced();
+}
+
+// Also the kept stream buffer and vertex array, and the grouped faces.
+TEST_F(BrowserRecordFrameTest, AReplacedGLDrawsTheSameFrameWithEveryObjectMadeAgain) {
+    expect_the_same_frame_after_the_gl_is_replaced();
 }
 
 TEST_F(MyFrameTest, DraggingPicksTheScenePointUnderTheCursor) {
