@@ -112,6 +112,8 @@ public:
     void on_key_down(const EventKeyDown& e) override { record("on_key_down", {e.key}); }
     void on_key_event(const EventKeyBase& e) override { record("on_key_event", {e.key}); }
     void on_event(const EventBase& e) override { record("on_event", {e.type}); }
+    void on_context_lost() override { record("on_context_lost", {context_lost}); }
+    void on_context_restored() override { record("on_context_restored", {context_lost}); }
     void draw() override {
         ++draws;
         if (on_draw)
@@ -1034,6 +1036,41 @@ TEST_F(WindowProcedureTest, LosingTheFocusReleasesWhatIsHeld) {
     };
     send(Platform::WM_KILLFOCUS, 0, 0);
     EXPECT_EQ(frame, nullptr);
+}
+
+// The GL's loss and return reach the frame's hooks once each, and nothing
+// else: the catch-all handler would see a held drag's last motion again. The
+// frame does not redraw in between, and is no longer marked lost when its
+// restore hook makes its objects again.
+TEST_F(WindowProcedureTest, TheGLsLossAndReturnReachTheirHooksAndRedrawWaitsBetween) {
+    frame = new RecordingFrame();
+    send(Platform::WM_RBUTTONDOWN, 0, halves(30, 40));
+    send(Platform::WM_MOUSEMOVE, 0, halves(50, 45));
+    struct Step {
+        const char* name;
+        std::uint32_t message;
+        std::vector<std::string> handlers;
+        int marked_in_hook;
+        bool draws;
+    };
+    const Step steps[] = {
+        {"lost", Platform::WM_GLCONTEXTLOST, {"on_context_lost"}, 1, false},
+        {"lost again", Platform::WM_GLCONTEXTLOST, {}, -1, false},
+        {"restored", Platform::WM_GLCONTEXTRESTORED, {"on_context_restored"}, 0, true},
+        {"restored again", Platform::WM_GLCONTEXTRESTORED, {}, -1, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        frame->calls.clear();
+        EXPECT_EQ(send(step.message, 0, 0), 0);
+        EXPECT_EQ(frame->handlers(), step.handlers);
+        if (step.marked_in_hook >= 0) {
+            EXPECT_EQ(frame->calls.front().values, std::vector<int>{step.marked_in_hook});
+        }
+        const int draws = frame->draws;
+        frame->redraw(false);
+        EXPECT_EQ(frame->draws - draws, step.draws ? 1 : 0);
+    }
 }
 
 TEST_F(WindowProcedureTest, WindowsWithoutAFrameGetTheDefaultProcedure) {
