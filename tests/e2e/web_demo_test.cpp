@@ -934,9 +934,7 @@ TEST(WebDemo, ALostContextComesBackWithTheSameSceneAndTheGoalStillDrags) {
 
         page.eval("window.lose.restoreContext()");
         Pixel goal = project(camera, 1, 0, 1);
-        ASSERT_TRUE(
-            page.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 10))
-            << "the scene is back: " << tip_on_goal(page.last, goal.x, goal.y).message();
+        ASSERT_TRUE(tip_reaches(page, goal, 10)) << "the scene is back";
         expect_grid_seen_by(page.last, camera);
         if (c.width == 0) {
             int changed = 0;
@@ -945,12 +943,10 @@ TEST(WebDemo, ALostContextComesBackWithTheSameSceneAndTheGoalStillDrags) {
             EXPECT_EQ(changed, 0) << "pixels differ from the scene before the loss";
         }
 
-        Pixel a = project(camera, -1, 0, 1.5);
-        const int ax = rounded(a.x), ay = rounded(a.y);
-        page.move(ax, ay);
+        const Pixel a = project(camera, -1, 0, 1.5);
+        page.move(rounded(a.x), rounded(a.y));
         page.button("left", true);
-        EXPECT_TRUE(page.wait_for([&](const Image& i) { return tip_on_goal(i, ax, ay); }, 4.0))
-            << tip_on_goal(page.last, ax, ay).message();
+        EXPECT_TRUE(tip_reaches(page, {double(rounded(a.x)), double(rounded(a.y))}, 4.0));
         page.button("left", false);
         EXPECT_EQ(page.logs(), "[]") << "nothing of the lost GL is used";
     }
