@@ -176,7 +176,9 @@ EM_BOOL on_touch(int type, const EmscriptenTouchEvent* event, void*) {
         post(m.message, m.first, m.second, m.after_frame);
     // The page takes the gestures: no scrolling, no zoom, and no mouse events
     // made up from the touches.
-    return EM_TRUE;
+    // NOTE: a touchcancel cannot be cancelled; preventing it only earns a
+    // console warning ("Ignored attempt to cancel a touchcancel event").
+    return phase == TouchPhase::cancel ? EM_FALSE : EM_TRUE;
 }
 
 EM_BOOL on_focus(int type, const EmscriptenFocusEvent*, void*) {
