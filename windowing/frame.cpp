@@ -181,9 +181,10 @@ void FrameBase::swap_buffers() {
     glFinish();
     Platform::swap_buffers(native_window->device_context);
     static bool first = true;
-    if (first)
+    if (first) {
         Platform::trace_startup("first frame");
-    first = false;
+        first = false;
+    }
 }
 
 void FrameBase::redraw(bool swap) {
