@@ -296,6 +296,9 @@ void MyFrame::draw() {
     Quarn::FBO::bind_write(fbo, scene_color_index());
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    // Where faces are drawn in groups, consecutive groups under the same
+    // program and matrices go together; blending is set only between draws.
+    Quarn::hold_faces_across_groups(true);
     Quarn::Shading::use_program(program_points);
     program_points->set_projection_matrix(p);
     program_points->set_view_matrix(v);
@@ -314,9 +317,11 @@ void MyFrame::draw() {
     arm->draw_bones(program_lines);
     Quarn::set_line_width(1);
 
+    Quarn::draw_pending_faces();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     arm->draw_joint_gizmos(program_lines);
+    Quarn::draw_pending_faces();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
 
@@ -332,6 +337,7 @@ void MyFrame::draw() {
     Quarn::vertex(gx, 0, static_cast<float>(static_cast<int>(std::floor(gz))), 1);
     Quarn::vertex(gx, 0, static_cast<float>(static_cast<int>(std::ceil(gz))), 1);
     Quarn::end();
+    Quarn::hold_faces_across_groups(false);
 
     projection.apply_viewport();
     present();

@@ -1,10 +1,10 @@
 // The demo's page against the bare WebGL 2 page (bench/bare_webgl2.html: the
 // same canvas, context, target and samples, each frame a clear, one colour
-// resolve and the copy), in one headless Chromium run through
-// tests/e2e/web_driver.mjs: the pages take turns of SECONDS each, ROUNDS
-// times, and each turn counts the animation frames and the seconds the main
-// thread was busy. Prints per page the medians over the rounds and the demo's
-// ratios to the bare page.
+// resolve and the copy; with ?draw=N also N draws of one point), in one
+// headless Chromium run through tests/e2e/web_driver.mjs: the pages take
+// turns of SECONDS each, ROUNDS times, and each turn counts the animation
+// frames and the seconds the main thread was busy. Prints per page the
+// medians over the rounds and the demo's ratios to each bare page.
 //
 // With --startup RUNS it measures the start instead: RUNS times, a new browser
 // opens the demo's page with ?trace, and the page's start-up trace (on the
@@ -76,6 +76,8 @@ class Driver {
 const pages = [
   { name: "bare page", path: "bare_webgl2.html" },
   { name: "bare page with gl.finish()", path: "bare_webgl2.html?finish" },
+  { name: "bare page with 1 draw", path: "bare_webgl2.html?draw=1" },
+  { name: "bare page with 19 draws", path: "bare_webgl2.html?draw=19" },
   { name: "demo", path: "" },
 ];
 
@@ -110,7 +112,7 @@ async function frames() {
       `main thread ${median(r.busy).toFixed(2)} ms a frame (${range(r.busy)})`);
   }
   const demo = results.get("demo");
-  for (const bare of pages.slice(0, 2)) {
+  for (const bare of pages.filter((p) => p.path.startsWith("bare"))) {
     const r = results.get(bare.name);
     console.log(`  demo / ${bare.name}: frames/s ${(median(demo.fps) / median(r.fps)).toFixed(2)}, ` +
       `main thread a frame ${(median(demo.busy) / median(r.busy)).toFixed(2)}`);

@@ -53,10 +53,12 @@ void JointBase::DOFSlide::draw(Quarn::Shading::ShaderProgram*) const {
     if (!limited)
         return;
     // The half-transparent cones must not hide what is drawn behind them later.
+    Quarn::draw_pending_faces();
     glDepthMask(GL_FALSE);
     Quarn::color(1.0f, 0.0f, 0.0f, 0.5f);
     draw_disc(slide_limit_radius, 0.0f, limit_low);
     draw_disc(slide_limit_radius, 0.0f, limit_high);
+    Quarn::draw_pending_faces();
     glDepthMask(GL_TRUE);
 }
 

@@ -31,7 +31,8 @@ Capabilities decide_capabilities(const std::string& gl_version, float line_width
     // ES 3.0 has no GL_DEPTH_COMPONENT32; its 32-bit depth is float.
     c.integer_depth_32 = !es;
     // The browser checks every WebGL draw call, and a software rasterizer pays
-    // for each in full: grouping takes the demo from 366 draws a frame to 45.
+    // for each in full: grouping takes the demo from 366 draws a frame to 45,
+    // and holding faces across groups, as its frame does, to 19.
     c.grouped_immediate = webgl;
     // Making and deleting a buffer and vertex array per draw took most of a
     // WebGL frame on a software rasterizer.

@@ -131,7 +131,8 @@ void end() {
     ImmediateState& s = immediate();
     assert_warn(s.face_size != -1, state_message);
     s.face_size = -1;
-    draw_pending_faces();
+    if (!s.hold_across_groups)
+        draw_pending_faces();
 }
 
 void set_line_width(float pixels) {
@@ -142,6 +143,12 @@ void set_line_width(float pixels) {
     draw_pending_faces();
     immediate().line_width = pixels;
     glLineWidth(std::min(pixels, capabilities().line_width_max));
+}
+
+void hold_faces_across_groups(bool hold) {
+    immediate().hold_across_groups = hold;
+    if (!hold)
+        draw_pending_faces();
 }
 
 void draw_pending_faces() {

@@ -31,7 +31,16 @@ void set_line_width(float pixels);
 
 // Draws the faces held back by grouped drawing, if any, with the current
 // program; the rendering library calls it before that program, one of its
-// uniforms or the line width changes.
+// uniforms, the line width, the viewport or a framebuffer binding changes,
+// and before it draws an object or copies between framebuffers.
 void draw_pending_faces();
+
+// With grouped drawing, lets the faces of consecutive groups go as one draw:
+// while on, end() leaves held faces held, so that they are drawn only when
+// the rendering library changes state as above. The caller who turns it on
+// calls draw_pending_faces() before it changes GL state itself (blending,
+// depth writes, a raw framebuffer binding) or reads pixels. Turning it off
+// draws what is held. Off at start; without grouped drawing nothing is held.
+void hold_faces_across_groups(bool hold);
 
 }  // namespace Quarn

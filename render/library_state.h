@@ -36,6 +36,8 @@ struct ImmediateState {
     // holds any.
     std::vector<Vertex> pending;
     int pending_face_size = 0;
+    // Held faces stay held across end() too (hold_faces_across_groups).
+    bool hold_across_groups = false;
     // The width lines drawn in immediate mode get.
     float line_width = 1.0f;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "math/assert_warn.h"
+#include "render/immediate.h"
 #include "render/lines.h"
 #include "render/shading/program.h"
 
@@ -103,6 +104,8 @@ void Mesh::update_ibo() {
 }
 
 void Mesh::draw(int instances, bool adjacency) {
+    // Faces held back from immediate mode were made first.
+    draw_pending_faces();
     // Lines the GL would drop or draw too thin go shaped, from memory.
     Shading::ShaderProgram* shaper = Shading::current_program();
     if (primitive == GL_LINES && !adjacency && instances == 1 && shaper != nullptr) {

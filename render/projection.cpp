@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "math/assert_warn.h"
+#include "render/immediate.h"
 #include "render/library_state.h"
 
 namespace Quarn::Matrices {
@@ -37,6 +38,8 @@ Mat4f ProjectionBase::projection_matrix() const {
 }
 
 void ProjectionBase::apply_viewport() const {
+    // Faces held back are drawn in the viewport they were made for.
+    draw_pending_faces();
     glViewport(view_rect[0], view_rect[1], view_rect[2], view_rect[3]);
     glScissor(view_rect[0], view_rect[1], view_rect[2], view_rect[3]);
     library().current_viewport = view_rect;

@@ -5,6 +5,7 @@
 #include "math/assert_warn.h"
 #include "render/capabilities.h"
 #include "render/fbo/fbo.h"
+#include "render/immediate.h"
 #include "render/library_state.h"
 #include "render/projection.h"
 
@@ -36,6 +37,8 @@ std::vector<GLenum> placed_by_index(const std::vector<GLenum>& buffers) {
 }
 
 void bind_write(FBOBase* fbo) {
+    // Faces held back are drawn where they were meant to go.
+    draw_pending_faces();
     FramebufferBinding& current = library().current_write;
     if (fbo == nullptr) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -62,6 +65,7 @@ void bind_write(FBOBase* fbo, const int* indices, int count) {
         bind_write(fbo);
         return;
     }
+    draw_pending_faces();
     const std::vector<GLenum> buffers =
         fbo->draw_buffers_for(std::vector<int>(indices, indices + count));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo->name);
@@ -70,6 +74,7 @@ void bind_write(FBOBase* fbo, const int* indices, int count) {
 }
 
 void FBOBase::bind_write_all() {
+    draw_pending_faces();
     const std::vector<GLenum> buffers = color_draw_buffers();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, name);
     set_draw_buffers(buffers);
@@ -77,6 +82,8 @@ void FBOBase::bind_write_all() {
 }
 
 void bind_read(FBOBase* fbo) {
+    // What is read next includes the faces held back.
+    draw_pending_faces();
     FramebufferBinding& current = library().current_read;
     if (fbo == nullptr) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -99,6 +106,7 @@ void bind_read(FBOBase* fbo, int index) {
         bind_read(fbo);
         return;
     }
+    draw_pending_faces();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo->name);
     AttachmentBase* attachment = fbo->color_attachment(index);
     assert_warn(attachment != nullptr, "No color attachment exists for index %d!", index);
@@ -117,6 +125,7 @@ void pop_write() {
     assert_warn(!state.write_stack.empty(), "Cannot pop FBO write stack; underflow!");
     if (state.write_stack.empty())
         return;
+    draw_pending_faces();
     FramebufferBinding top = state.write_stack.back();
     state.write_stack.pop_back();
     if (top.fbo != nullptr) {
@@ -138,6 +147,7 @@ void copy_framebuffer(const Vec4i& read_rect, const Vec4i& write_rect, GLbitfiel
     assert_warn(filter == CopyFilter::nearest || filter == CopyFilter::linear,
                 "Invalid framebuffer copy filter!");
     const GLenum gl_filter = filter == CopyFilter::nearest ? GL_NEAREST : GL_LINEAR;
+    draw_pending_faces();
     glBlitFramebuffer(read_rect[0], read_rect[1], read_rect[0] + read_rect[2],
                       read_rect[1] + read_rect[3], write_rect[0], write_rect[1],
                       write_rect[0] + write_rect[2], write_rect[1] + write_rect[3], mask,

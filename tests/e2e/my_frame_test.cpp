@@ -283,12 +283,16 @@ class BrowserRecordFrameTest : public MyFrameTest {
 protected:
     static void SetUpTestSuite() {
         MyFrameTest::SetUpTestSuite();
-        // Restart the rendering library with the record, and the window's
-        // programs and target with it.
+        restart_with(browser_record());
+    }
+
+    // Restarts the rendering library with `record`, and the window's programs
+    // and target with it.
+    static void restart_with(const Quarn::Capabilities& record) {
         context->set_frame(nullptr);
         delete frame;
         Quarn::deinit();
-        Quarn::init(browser_record());
+        Quarn::init(record);
         frame = demo->frame = new MyFrame();
         context->set_frame(frame);
     }
@@ -647,6 +651,29 @@ TEST_F(MyFrameTest, AReplacedGLDrawsTheSameFrameWithEveryObjectMadeAgain) {
 // Also the kept stream buffer and vertex array, and the grouped faces.
 TEST_F(BrowserRecordFrameTest, AReplacedGLDrawsTheSameFrameWithEveryObjectMadeAgain) {
     expect_the_same_frame_after_the_gl_is_replaced();
+}
+
+// The frame's faces held across groups, between blending changes and under
+// each model matrix, show what drawing each face as it completes shows.
+TEST_F(BrowserRecordFrameTest, FacesHeldAcrossGroupsShowTheFrameFacesDrawnOneByOneShow) {
+    converge();
+    const int width = frame->size.width, height = frame->size.height;
+    frame->draw();
+    const std::vector<unsigned char> held = back_buffer(width, height);
+    Quarn::Capabilities one_by_one = browser_record();
+    one_by_one.grouped_immediate = false;
+    restart_with(one_by_one);
+    frame->draw();
+    const std::vector<unsigned char> per_face = back_buffer(width, height);
+    restart_with(browser_record());
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    ASSERT_EQ(held.size(), per_face.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < held.size(); i += 4) {
+        if (!std::equal(&held[i], &held[i] + 4, &per_face[i]))
+            ++differing;
+    }
+    EXPECT_EQ(differing, 0u) << "of " << held.size() / 4 << " pixels";
 }
 
 TEST_F(MyFrameTest, DraggingPicksTheScenePointUnderTheCursor) {

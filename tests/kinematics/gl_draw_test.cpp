@@ -11,12 +11,14 @@
 #include "kinematics/joint.h"
 #include "kinematics/primitives.h"
 #include "math/matrix.h"
+#include "render/capabilities.h"
 #include "render/immediate.h"
 #include "render/projection.h"
 #include "render/shading/program.h"
 #include "tests/render/gl_canvas.h"
 #include "tests/render/gl_environment.h"
 #include "tests/render/gl_geometry_spy.h"
+#include "tests/support/browser_record.h"
 #include "tests/support/warn_recorder.h"
 
 using gl_canvas::Canvas;
@@ -319,20 +321,29 @@ TEST_F(Primitives, SlideGizmoIsADiscAndTwoConesThatDoNotWriteDepth) {
     EXPECT_EQ(writes_depth, GL_TRUE) << "depth writes are back on afterwards";
 
     // Seen from above at 60 degrees, stretched sideways: the disc writes depth, the upper cone
-    // colours its pixels and leaves the depth as cleared.
-    canvas.clear();
-    const Mat4f stretch(5, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-    program->set_matrices(stretch, rotation_degrees(Vec3f(1, 0, 0), 60), identity4());
-    slide.limit_low = -0.9f;
-    slide.limit_high = 0.9f;
-    slide.value_shown = 0;
-    slide.draw(program.get());
-    canvas.read();
-    const Pixel disc{32, 32}, cone{32, 42};
-    EXPECT_TRUE(canvas.has_near(cone.x, cone.y, 0, Rgba{255, 0, 0, 128}, 3))
-        << canvas.around(cone.x, cone.y, 0);
-    EXPECT_EQ(canvas.depth(cone.x, cone.y), 1.0f);
-    EXPECT_LT(canvas.depth(disc.x, disc.y), 0.99f);
+    // colours its pixels and leaves the depth as cleared. Also where faces are grouped and held
+    // across groups: the slide draws the faces held under one depth mask before it changes.
+    Quarn::Capabilities held_record = Quarn::query_capabilities();
+    held_record.grouped_immediate = true;
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "grouped and held across groups" : "one by one");
+        ScopedRecord record(held ? held_record : Quarn::query_capabilities());
+        Quarn::hold_faces_across_groups(held);
+        canvas.clear();
+        const Mat4f stretch(5, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+        program->set_matrices(stretch, rotation_degrees(Vec3f(1, 0, 0), 60), identity4());
+        slide.limit_low = -0.9f;
+        slide.limit_high = 0.9f;
+        slide.value_shown = 0;
+        slide.draw(program.get());
+        Quarn::hold_faces_across_groups(false);
+        canvas.read();
+        const Pixel disc{32, 32}, cone{32, 42};
+        EXPECT_TRUE(canvas.has_near(cone.x, cone.y, 0, Rgba{255, 0, 0, 128}, 3))
+            << canvas.around(cone.x, cone.y, 0);
+        EXPECT_EQ(canvas.depth(cone.x, cone.y), 1.0f);
+        EXPECT_LT(canvas.depth(disc.x, disc.y), 0.99f);
+    }
 }
 
 // The demo's start view of the arm through its two programs.

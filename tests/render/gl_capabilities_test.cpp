@@ -14,6 +14,7 @@
 #include "render/fbo/fbo.h"
 #include "render/immediate.h"
 #include "render/objects.h"
+#include "render/projection.h"
 #include "render/shading/program.h"
 #include "tests/render/gl_canvas.h"
 #include "tests/render/gl_environment.h"
@@ -117,10 +118,12 @@ public:
     // with additive blending so that every primitive shows however they
     // overlap: a gizmo's arc, a fan of triangles, overlapping quads, points,
     // and groups in which the model matrix, the program or the line width
-    // changes between faces.
-    void draw_sampler() {
+    // changes between faces. With `hold`, held faces also stay held across
+    // the groups, as a caller that turns holding on draws them.
+    void draw_sampler(bool hold = false) {
         const Mat4f p = perspective(0.1f);
         const Mat4f v = look_at(Vec3f(0.5f, 1.5f, 2.5f), Vec3f(0, 0, 0), Vec3f(0, 1, 0));
+        Quarn::hold_faces_across_groups(hold);
         use_program(lines.get());
         lines->set_matrices(p, v, identity4());
         glEnable(GL_BLEND);
@@ -188,7 +191,9 @@ public:
         Quarn::vertex(Vec3f(1, 0.0f, 1));
         Quarn::end();
         Quarn::set_line_width(1);
+        Quarn::draw_pending_faces();
         glDisable(GL_BLEND);
+        Quarn::hold_faces_across_groups(false);
     }
 
     std::unique_ptr<ShaderProgram> lines;
@@ -209,24 +214,28 @@ TEST_F(Substitutes, GroupedFacesMatchFacesDrawnOneByOneToThePixel) {
         expected = snapshot(canvas);
     }
     ASSERT_GT(count_lit(expected), 2000) << "the sampler draws";
+    const Capabilities grouped_kept = [] {
+        Capabilities both = desktop_with(&Capabilities::grouped_immediate, true);
+        both.kept_stream_buffer = true;
+        return both;
+    }();
     const struct {
         const char* name;
         Capabilities record;
+        bool hold;
     } cases[] = {
-        {"grouped", desktop_with(&Capabilities::grouped_immediate, true)},
-        {"kept buffer", desktop_with(&Capabilities::kept_stream_buffer, true)},
-        {"grouped through the kept buffer",
-         [] {
-             Capabilities both = desktop_with(&Capabilities::grouped_immediate, true);
-             both.kept_stream_buffer = true;
-             return both;
-         }()},
+        {"grouped", desktop_with(&Capabilities::grouped_immediate, true), false},
+        {"kept buffer", desktop_with(&Capabilities::kept_stream_buffer, true), false},
+        {"grouped through the kept buffer", grouped_kept, false},
+        {"held across groups", desktop_with(&Capabilities::grouped_immediate, true), true},
+        {"held across groups through the kept buffer", grouped_kept, true},
+        {"held, drawing one by one", desktop, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedRecord record(c.record);
         canvas.clear();
-        draw_sampler();
+        draw_sampler(c.hold);
         const Difference d = compare(snapshot(canvas), expected);
         EXPECT_EQ(d.differing, 0);
     }
@@ -240,9 +249,12 @@ TEST_F(Substitutes, GroupedFacesMatchFacesDrawnOneByOneToThePixel) {
     draw_sampler();
     const Pixels browser_per_face = snapshot(canvas);
     ScopedRecord browser(browser_record());
-    canvas.clear();
-    draw_sampler();
-    EXPECT_EQ(compare(snapshot(canvas), browser_per_face).differing, 0);
+    for (const bool hold : {false, true}) {
+        SCOPED_TRACE(hold ? "held across groups" : "grouped");
+        canvas.clear();
+        draw_sampler(hold);
+        EXPECT_EQ(compare(snapshot(canvas), browser_per_face).differing, 0);
+    }
 }
 
 // A gizmo's arc of 30 segments is one draw when grouped, 30 otherwise.
@@ -260,6 +272,78 @@ TEST_F(Substitutes, AGroupIsOneDraw) {
         const auto drawn = geometry_spy::BufferData::vertex_uploads();
         ASSERT_EQ(drawn.size(), grouped ? 1u : 30u);
         EXPECT_EQ(drawn.front().size(), grouped ? 60u : 2u);
+    }
+}
+
+// Held across groups, two groups of lines under one program and matrices go
+// as one draw; whatever the library changes in between, or the end of the
+// hold, draws the first group before it.
+TEST_F(Substitutes, FacesHeldAcrossGroupsWaitForAChangeOfState) {
+    const struct {
+        const char* name;
+        bool hold;
+        void (*between)(ShaderProgram* lines, ShaderProgram* other);
+        std::size_t draws;
+    } cases[] = {
+        {"not held", false, [](ShaderProgram*, ShaderProgram*) {}, 2},
+        {"nothing between", true, [](ShaderProgram*, ShaderProgram*) {}, 1},
+        {"the hold ends", true,
+         [](ShaderProgram*, ShaderProgram*) {
+             Quarn::hold_faces_across_groups(false);
+             Quarn::hold_faces_across_groups(true);
+         },
+         2},
+        {"the caller draws them", true,
+         [](ShaderProgram*, ShaderProgram*) { Quarn::draw_pending_faces(); }, 2},
+        {"a model matrix", true,
+         [](ShaderProgram* lines, ShaderProgram*) {
+             lines->set_model_matrix(translation(0, 0.1f, 0));
+         },
+         2},
+        {"another program", true,
+         [](ShaderProgram*, ShaderProgram* other) {
+             use_program(other);
+             other->set_matrices(identity4(), identity4(), identity4());
+         },
+         2},
+        {"the line width", true, [](ShaderProgram*, ShaderProgram*) { Quarn::set_line_width(2); },
+         2},
+        {"the viewport", true,
+         [](ShaderProgram*, ShaderProgram*) {
+             Quarn::Matrices::Projection3D(Vec4i(0, 0, size, size), 45, 0.1f, 100).apply_viewport();
+         },
+         2},
+        {"the write framebuffer", true,
+         [](ShaderProgram*, ShaderProgram*) {
+             Quarn::FBO::push_write();
+             Quarn::FBO::pop_write();
+         },
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedRecord record(desktop_with(&Capabilities::grouped_immediate, true));
+        use_program(lines.get());
+        lines->set_matrices(identity4(), identity4(), identity4());
+        Quarn::hold_faces_across_groups(c.hold);
+        geometry_spy::BufferData uploads;
+        Quarn::begin(2, false);
+        Quarn::vertex(0, 0, 0, 1);
+        Quarn::vertex(0.5f, 0, 0, 1);
+        Quarn::end();
+        c.between(lines.get(), halved.get());
+        Quarn::begin(2, false);
+        Quarn::vertex(0, 0.5f, 0, 1);
+        Quarn::vertex(0.5f, 0.5f, 0, 1);
+        Quarn::end();
+        Quarn::hold_faces_across_groups(false);
+        const auto drawn = geometry_spy::BufferData::vertex_uploads();
+        EXPECT_EQ(drawn.size(), c.draws);
+        std::size_t vertices = 0;
+        for (const auto& upload : drawn)
+            vertices += upload.size();
+        EXPECT_EQ(vertices, 4u) << "every face is drawn once";
+        Quarn::set_line_width(1);
     }
 }
 
