@@ -20,8 +20,9 @@
 //   destroy_window, WM_GETMINMAXINFO, WM_SIZE and WM_MOVE inside move_window
 //   and show_window, and whatever send_message carries, reach the procedure
 //   before the call returns; WM_GLCONTEXTLOST and WM_GLCONTEXTRESTORED reach
-//   it from the window system's own notice, in the state they name. Input, focus changes and close
-//   requests are posted and reach it from dispatch_message.
+//   it from the window system's own notice, in the state they name. Input,
+//   focus changes and close requests are posted and reach it from
+//   dispatch_message.
 // - A destroyed window: its procedure gets WM_DESTROY (sent by
 //   destroy_window, posted when the window system took it away), then its
 //   handle is forgotten: calls with it fail, and messages still queued for

@@ -428,12 +428,9 @@ bool animate_window(WindowHandle window, std::uint32_t time_ms, std::uint32_t fl
 // CSS pixel are the window's scale: a drag of one CSS pixel is one pixel at
 // 100 % scaling, as on a desktop at any scaling.
 std::uint32_t get_dpi_for_window(WindowHandle) {
-    double css_width = 0, css_height = 0;
-    emscripten_get_element_css_size(Web::canvas_selector, &css_width, &css_height);
-    int width = 0, height = 0;
-    Web::canvas_size(&width, &height);
-    const double scale = css_width > 0 ? width / css_width : 1.0;
-    return static_cast<std::uint32_t>(std::lround(96.0 * scale));
+    double scale_x = 1, scale_y = 1;
+    Web::canvas_scale(&scale_x, &scale_y);
+    return static_cast<std::uint32_t>(std::lround(96.0 * scale_x));
 }
 
 // The page's title is the title of the window the canvas shows; until one is
