@@ -3,6 +3,7 @@
 #include "app/arm.h"
 #include "app/demo.h"
 #include "app/my_frame.h"
+#include "app/trace_switch.h"
 #include "windowing/orv.h"
 
 #ifdef IK_WEB
@@ -65,6 +66,7 @@ void run_frame(void* data) {
 #endif
 
 int main(int, char**) {
+    follow_trace_switch();
 #ifdef IK_WEB
     // Phones show the page upright: the view keeps the scene's width.
     keep_width_when_narrow = true;

@@ -296,48 +296,46 @@ void MyFrame::draw() {
     Quarn::FBO::bind_write(fbo, scene_color_index());
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    // Where faces are drawn in groups, consecutive groups under the same
-    // program and matrices go together; blending is set only between draws.
-    Quarn::hold_faces_across_groups(true);
-    Quarn::Shading::use_program(program_points);
-    program_points->set_projection_matrix(p);
-    program_points->set_view_matrix(v);
-    arm->draw_joint_points(program_points);
-    arm->draw_markers(program_points);
+    {
+        // Where faces are drawn in groups, consecutive groups under the same
+        // program, matrices and blending go together; the hold ends before
+        // the frame is presented.
+        Quarn::FaceHold hold;
+        Quarn::Shading::use_program(program_points);
+        program_points->set_projection_matrix(p);
+        program_points->set_view_matrix(v);
+        arm->draw_joint_points(program_points);
+        arm->draw_markers(program_points);
 
-    Quarn::Shading::use_program(program_lines);
-    program_lines->set_projection_matrix(p);
-    program_lines->set_view_matrix(v);
-    program_lines->set_model_matrix(identity4());
-    grid->draw(1, false);
+        Quarn::Shading::use_program(program_lines);
+        program_lines->set_projection_matrix(p);
+        program_lines->set_view_matrix(v);
+        program_lines->set_model_matrix(identity4());
+        grid->draw(1, false);
 
-    Quarn::set_line_width(3);
-    program_lines->set_model_matrix(identity4());
-    Quarn::color(0, 1, 1, 1);
-    arm->draw_bones(program_lines);
-    Quarn::set_line_width(1);
+        Quarn::set_line_width(3);
+        program_lines->set_model_matrix(identity4());
+        Quarn::color(0, 1, 1, 1);
+        arm->draw_bones(program_lines);
+        Quarn::set_line_width(1);
 
-    Quarn::draw_pending_faces();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    arm->draw_joint_gizmos(program_lines);
-    Quarn::draw_pending_faces();
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_BLEND);
+        Quarn::set_blending(Quarn::Blending::additive);
+        arm->draw_joint_gizmos(program_lines);
+        Quarn::set_blending(Quarn::Blending::off);
 
-    const Vec3f goal = effector->goal;
-    const float gx = goal[0], gz = goal[2];
-    program_lines->set_model_matrix(identity4());
-    Quarn::begin(2, false);
-    Quarn::color(1, 0.5f, 0, 1);
-    Quarn::vertex(gx, 0, gz, 1);
-    Quarn::vertex(goal[0], goal[1], goal[2], 1);
-    Quarn::vertex(static_cast<float>(static_cast<int>(std::floor(gx))), 0, gz, 1);
-    Quarn::vertex(static_cast<float>(static_cast<int>(std::ceil(gx))), 0, gz, 1);
-    Quarn::vertex(gx, 0, static_cast<float>(static_cast<int>(std::floor(gz))), 1);
-    Quarn::vertex(gx, 0, static_cast<float>(static_cast<int>(std::ceil(gz))), 1);
-    Quarn::end();
-    Quarn::hold_faces_across_groups(false);
+        const Vec3f goal = effector->goal;
+        const float gx = goal[0], gz = goal[2];
+        program_lines->set_model_matrix(identity4());
+        Quarn::begin(2, false);
+        Quarn::color(1, 0.5f, 0, 1);
+        Quarn::vertex(gx, 0, gz, 1);
+        Quarn::vertex(goal[0], goal[1], goal[2], 1);
+        Quarn::vertex(static_cast<float>(static_cast<int>(std::floor(gx))), 0, gz, 1);
+        Quarn::vertex(static_cast<float>(static_cast<int>(std::ceil(gx))), 0, gz, 1);
+        Quarn::vertex(gx, 0, static_cast<float>(static_cast<int>(std::floor(gz))), 1);
+        Quarn::vertex(gx, 0, static_cast<float>(static_cast<int>(std::ceil(gz))), 1);
+        Quarn::end();
+    }
 
     projection.apply_viewport();
     present();

@@ -6,6 +6,7 @@
 // instead of the companion, which makes it a second resolve. Escape or the
 // close button ends it.
 
+#include <cstdlib>
 #include <cstring>
 
 #include <GL/glew.h>
@@ -76,6 +77,7 @@ private:
 int main(int argc, char** argv) {
     resolve_twice = argc > 1 && std::strcmp(argv[1], "--resolve-twice") == 0;
     resolve_depth = argc > 1 && std::strcmp(argv[1], "--resolve-depth") == 0;
+    Platform::set_startup_trace(std::getenv("IK_TRACE_STARTUP") != nullptr);
     Orv::init();
     auto* context = new Orv::Context(4, 0, false);
     Quarn::init();

@@ -543,7 +543,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Platform::Testing::sync();
         Orv::poll_events();
     }
-    Platform::Testing::take_show_calls();
     // A frame told its window is gone stays so; the next input gets a new one.
     if (frame != nullptr && (moved || frame->native_window->destroyed)) {
         delete frame;

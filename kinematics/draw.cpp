@@ -1,6 +1,4 @@
 // Inspection drawing of joints, nodes and effectors, always from the shown values.
-#include <GL/glew.h>
-
 #include "kinematics/body.h"
 #include "kinematics/joint.h"
 #include "kinematics/primitives.h"
@@ -53,13 +51,11 @@ void JointBase::DOFSlide::draw(Quarn::Shading::ShaderProgram*) const {
     if (!limited)
         return;
     // The half-transparent cones must not hide what is drawn behind them later.
-    Quarn::draw_pending_faces();
-    glDepthMask(GL_FALSE);
+    Quarn::set_depth_write(false);
     Quarn::color(1.0f, 0.0f, 0.0f, 0.5f);
     draw_disc(slide_limit_radius, 0.0f, limit_low);
     draw_disc(slide_limit_radius, 0.0f, limit_high);
-    Quarn::draw_pending_faces();
-    glDepthMask(GL_TRUE);
+    Quarn::set_depth_write(true);
 }
 
 void JointBase::draw_point(Quarn::Shading::ShaderProgram* program) const {

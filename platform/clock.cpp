@@ -1,78 +1,60 @@
-// The millisecond clock, the timer resolution and the 1 ms wait, with the
-// hooks that let tests replace them.
+// The millisecond clock, the timer resolution and the 1 ms wait, under the
+// replacement a test may install (platform/record.h), and the start-up trace.
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/clock_internal.h"
 #include "platform/platform.h"
-#include "platform/testing.h"
+#include "platform/record.h"
 
 namespace Platform {
-namespace {
-
-struct ClockState {
-    Testing::ClockHooks hooks = {nullptr, nullptr, nullptr};
-    int period_begins = 0;
-    int period_ends = 0;
-};
-
-ClockState& clock_state() {
-    static ClockState s;
-    return s;
-}
-
-}  // namespace
 
 std::uint32_t time_get_time() {
-    ClockState& s = clock_state();
-    if (s.hooks.now != nullptr)
-        return s.hooks.now(s.hooks.user);
+    const Record::ClockHooks& hooks = Record::state().clock;
+    if (hooks.now != nullptr)
+        return hooks.now(hooks.user);
     return Native::time_ms();
 }
 
 std::uint32_t time_begin_period(std::uint32_t period_ms) {
     std::uint32_t result = Native::begin_period(period_ms);
     if (result == TIMERR_NOERROR)
-        ++clock_state().period_begins;
+        ++Record::state().period_begins;
     return result;
 }
 
 std::uint32_t time_end_period(std::uint32_t period_ms) {
     std::uint32_t result = Native::end_period(period_ms);
     if (result == TIMERR_NOERROR)
-        ++clock_state().period_ends;
+        ++Record::state().period_ends;
     return result;
 }
 
 int select_wait(long seconds, long microseconds) {
-    ClockState& s = clock_state();
-    if (s.hooks.wait != nullptr) {
-        s.hooks.wait(s.hooks.user, seconds, microseconds);
+    const Record::ClockHooks& hooks = Record::state().clock;
+    if (hooks.wait != nullptr) {
+        hooks.wait(hooks.user, seconds, microseconds);
         return 0;
     }
     return Native::wait(seconds, microseconds);
 }
 
+namespace {
+
+bool& tracing() {
+    static bool on = false;
+    return on;
+}
+
+}  // namespace
+
+void set_startup_trace(bool on) {
+    tracing() = on;
+}
+
 void trace_startup(const char* phase) {
-    static const bool tracing = std::getenv("IK_TRACE_STARTUP") != nullptr;
-    if (tracing)
+    if (tracing())
         std::fprintf(stderr, "ik-demo: trace %.6f %s\n", Native::precise_seconds(), phase);
 }
 
-namespace Testing {
-
-void set_clock_hooks(const ClockHooks* hooks) {
-    clock_state().hooks = hooks != nullptr ? *hooks : ClockHooks{nullptr, nullptr, nullptr};
-}
-
-int timer_period_begins() {
-    return clock_state().period_begins;
-}
-
-int timer_period_ends() {
-    return clock_state().period_ends;
-}
-
-}  // namespace Testing
 }  // namespace Platform

@@ -32,6 +32,8 @@
 // platform/testing.h holds the test hooks every backend provides: fake
 // input, close requests and read-backs of what the window system holds,
 // each answering false, -1 or nothing where its system has no such thing.
+// They are built into a test-support library of their own, never into this
+// one.
 
 #include <cstdint>
 
@@ -352,11 +354,12 @@ int select_wait(long seconds, long microseconds);
 void report_failure(const char* title, const char* line);
 
 // Start-up trace, for finding where the time before the first frame goes.
-// When the environment has IK_TRACE_STARTUP (in the browser: the page's
-// address has ?trace), each call writes one line to standard error,
-// "ik-demo: trace <seconds> <phase>", the seconds on a monotonic clock with
-// microseconds: the system's since boot, or the page's since it was opened.
-// Otherwise it does nothing.
+// Off at start; a program turns it on (the demo's test and bench builds do
+// when the environment has IK_TRACE_STARTUP). While on, each call writes one
+// line to standard error, "ik-demo: trace <seconds> <phase>", the seconds on
+// a monotonic clock with microseconds: the system's since boot, or the
+// page's since it was opened. Otherwise it does nothing.
+void set_startup_trace(bool on);
 void trace_startup(const char* phase);
 
 }  // namespace Platform

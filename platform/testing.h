@@ -1,9 +1,11 @@
 #pragma once
 
 // The test hooks every backend provides, for tests of the platform layer and
-// of the libraries above it: they drive the real window system (fake input,
-// close requests) and read back what it holds, without naming any of its
-// types, and replace the clock with a controllable one. "The window system"
+// of the libraries above it, in the test-support library platform_testing,
+// which only tests link (the installed libraries carry none of it): they
+// drive the real window system (fake input, close requests) and read back
+// what it holds, without naming any of its types, and replace the clock with
+// a controllable one. "The window system"
 // is the X server for X11, the system itself for Win32 and the page for the
 // browser. A hook its system has no counterpart for answers false, -1, 0 or
 // nothing (the browser's page is driven and read from outside, through
@@ -14,16 +16,13 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/record.h"
 
 namespace Platform::Testing {
 
 // A replacement for the millisecond clock and the 1 ms wait. Either function
 // may be null to keep the real one.
-struct ClockHooks {
-    std::uint32_t (*now)(void* user);
-    void (*wait)(void* user, long seconds, long microseconds);
-    void* user;
-};
+using ClockHooks = Record::ClockHooks;
 
 // Installs the hooks (copied); null restores the real clock and wait.
 void set_clock_hooks(const ClockHooks* hooks);
@@ -37,18 +36,18 @@ int make_current_calls();
 
 // One call of show_window (animated false, with its command) or of
 // animate_window (animated true, with its time and flags).
-struct ShowCall {
-    bool animated;
-    int command;
-    std::uint32_t time_ms;
-    std::uint32_t flags;
-};
+using ShowCall = Record::ShowCall;
 
-// The show and animate calls made since the last take, oldest first.
+// Keeps the show and animate calls and the messages handed to the default
+// window procedure from now on, for the takes below; turned off (as at
+// start), it drops what it kept and keeps nothing.
+void keep_record(bool keep);
+
+// The show and animate calls kept since the last take, oldest first.
 std::vector<ShowCall> take_show_calls();
 
-// The messages handed to the default window procedure since the last take,
-// oldest first.
+// The messages kept as handed to the default window procedure since the
+// last take, oldest first.
 std::vector<std::uint32_t> take_default_messages();
 
 struct Geometry {

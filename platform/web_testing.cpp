@@ -5,7 +5,16 @@
 
 #include "platform/testing.h"
 
-namespace Platform::Testing {
+namespace Platform {
+namespace Web {
+int make_current_count();
+}
+
+namespace Testing {
+
+int make_current_calls() {
+    return Web::make_current_count();
+}
 
 bool server_geometry(WindowHandle, Geometry*) {
     return false;
@@ -73,4 +82,5 @@ bool window_manager_running() {
 
 void sync() {}
 
-}  // namespace Platform::Testing
+}  // namespace Testing
+}  // namespace Platform

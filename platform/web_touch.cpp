@@ -32,21 +32,43 @@ std::vector<TouchMessage> TouchGestures::touch(TouchPhase phase,
     scale_x_ = scale_x > 0 ? scale_x : 1.0;
     scale_y_ = scale_y > 0 ? scale_y : 1.0;
     const bool lifted = phase == TouchPhase::end || phase == TouchPhase::cancel;
+    std::vector<TouchMessage> out;
+    // A finger the event no longer lists, or one whose identifier lands
+    // again, was lifted or cancelled in an event that never came: its gesture
+    // ends as a cancel ends it, before the event's own fingers count.
+    bool lost = false;
+    for (auto finger = fingers_.begin(); finger != fingers_.end();) {
+        const auto listed = std::find_if(points.begin(), points.end(), [&](const TouchPoint& p) {
+            return p.id == finger->first;
+        });
+        if (listed == points.end() || (phase == TouchPhase::start && listed->changed)) {
+            finger = fingers_.erase(finger);
+            lost = true;
+        } else {
+            ++finger;
+        }
+    }
+    if (lost) {
+        release(out);
+        mode_ = fingers_.empty() ? Mode::idle : Mode::spent;
+    }
     // Only fingers that landed on the canvas count; the event also lists
     // those elsewhere on the screen.
     for (const TouchPoint& point : points) {
         const bool known = fingers_.count(point.id) != 0;
-        if (point.id == one_id_ && (known || phase == TouchPhase::start))
+        if (!known) {
+            if (phase == TouchPhase::start && point.changed)
+                fingers_[point.id] = {point.x, point.y};
+            continue;
+        }
+        if (point.id == one_id_)
             one_ = {point.x, point.y};
-        if (phase == TouchPhase::start && point.changed && !known)
-            fingers_[point.id] = {point.x, point.y};
-        else if (known && lifted && point.changed)
+        if (lifted && point.changed)
             fingers_.erase(point.id);
-        else if (known)
+        else
             fingers_[point.id] = {point.x, point.y};
     }
 
-    std::vector<TouchMessage> out;
     const std::size_t count = fingers_.size();
     if (phase == TouchPhase::cancel || count >= 3) {
         release(out);

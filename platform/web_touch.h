@@ -17,6 +17,10 @@
 //   gesture: whatever it holds is let go, and the fingers still down do
 //   nothing until all are lifted. A finger lifted anywhere, on the canvas or
 //   off it, lets go of what it holds.
+// - Each event lists every finger still down. A finger that is no longer
+//   listed, or whose identifier lands again, was lifted or cancelled in an
+//   event that never reached the page: its gesture ends as a cancel ends it,
+//   and once no finger of it is left the next gesture starts afresh.
 
 #include <cstdint>
 #include <map>
@@ -31,8 +35,8 @@ struct TouchPoint {
     // CSS pixels from the canvas's top left corner.
     double x;
     double y;
-    // One of the event's changed touches: new on a start, lifted on an end
-    // or a cancel.
+    // One of the event's changed touches: new on a start, moved on a move,
+    // lifted on an end or a cancel. The others are still down.
     bool changed;
 };
 
@@ -59,8 +63,9 @@ public:
     // fingers' spread.
     static constexpr double pinch_step = 1.0 / 0.9;
 
-    // The messages for one touch event: `points` are the event's touches (all
-    // that are down, and the changed ones), `now_ms` the time it came, and
+    // The messages for one touch event: `points` are the event's touches,
+    // every finger still down on the screen and the changed ones (on an end
+    // or a cancel, the lifted ones), `now_ms` the time it came, and
     // `scale_x`, `scale_y` the device pixels per CSS pixel that the messages'
     // points are given in.
     std::vector<TouchMessage> touch(TouchPhase phase, const std::vector<TouchPoint>& points,

@@ -13,7 +13,6 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/testing.h"
 #include "platform/web_internal.h"
 
 namespace Platform {
@@ -210,12 +209,10 @@ extern "C" void glDrawBuffer(GLenum mode) {
 
 extern "C" void glDebugMessageCallback(GLDEBUGPROC, const void*) {}
 
-namespace Platform {
-namespace Testing {
+namespace Platform::Web {
 
-int make_current_calls() {
-    return Web::state().make_current_calls;
+int make_current_count() {
+    return state().make_current_calls;
 }
 
-}  // namespace Testing
-}  // namespace Platform
+}  // namespace Platform::Web

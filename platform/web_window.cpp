@@ -16,7 +16,7 @@
 #include "platform/failure_internal.h"
 #include "platform/message_queue.h"
 #include "platform/platform.h"
-#include "platform/testing.h"
+#include "platform/record.h"
 #include "platform/web.h"
 #include "platform/web_internal.h"
 #include "platform/web_touch.h"
@@ -41,8 +41,6 @@ struct State {
     // Messages held back for the next frame, and everything posted after them.
     std::deque<Message> next_frame;
     TouchGestures touch;
-    std::vector<Testing::ShowCall> show_calls;
-    std::vector<std::uint32_t> default_messages;
     // The window that the canvas shows and that gets the input, if any.
     WindowHandle shown = nullptr;
     std::uintptr_t next_token = 1;
@@ -372,7 +370,7 @@ int release_dc(WindowHandle window, DeviceContextHandle dc) {
 }
 
 LResult def_window_proc(WindowHandle window, std::uint32_t message, WParam, LParam) {
-    state().default_messages.push_back(message);
+    Record::default_message(message);
     if (message == WM_CLOSE)
         destroy_window(window);
     return 0;
@@ -413,13 +411,13 @@ bool move_window(WindowHandle window, int x, int y, int, int, bool) {
 }
 
 bool show_window(WindowHandle window, int command) {
-    state().show_calls.push_back({false, command, 0, 0});
+    Record::show_call({false, command, 0, 0});
     return Web::show(window, command != SW_HIDE);
 }
 
 // A page cannot fade a canvas in or out: the window is shown or hidden at once.
 bool animate_window(WindowHandle window, std::uint32_t time_ms, std::uint32_t flags) {
-    state().show_calls.push_back({true, 0, time_ms, flags});
+    Record::show_call({true, 0, time_ms, flags});
     Web::show(window, (flags & AW_HIDE) == 0);
     return find(window) != nullptr;
 }
@@ -466,23 +464,11 @@ bool peek_message(Message* message, WindowHandle filter, std::uint32_t first_mes
     return false;
 }
 
-namespace Testing {
-
-std::vector<std::uint32_t> take_default_messages() {
-    return std::exchange(state().default_messages, {});
-}
-
-std::vector<ShowCall> take_show_calls() {
-    std::vector<ShowCall> calls;
-    calls.swap(state().show_calls);
-    return calls;
-}
-
-}  // namespace Testing
 namespace Native {
 
 // Standard error goes to the browser's console, which a user does not look
-// at: the page shows the line over the canvas (Module.showFailure in
+// at: the page shows the line over the canvas, or, where the browser gives
+// no WebGL 2 context, what a user can do about that (Module.showFailure in
 // web_index.html). Under Node there is no page.
 void show_failure(const char*, const char* line) {
     EM_ASM(

@@ -14,7 +14,7 @@
 // rest of the program only ever sees the Platform constants.
 
 #include "platform/platform.h"
-#include "platform/testing.h"
+#include "platform/record.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/testing.h"
 #include "platform/win32_internal.h"
 
 namespace Platform::Testing {

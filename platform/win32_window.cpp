@@ -28,8 +28,6 @@ struct State {
     // Procedures by class name, and by window once a window has had one.
     std::map<std::u16string, WindowProcedure> classes;
     std::map<HWND, WindowProcedure> windows;
-    std::vector<Testing::ShowCall> show_calls;
-    std::vector<std::uint32_t> default_messages;
 };
 
 State& state() {
@@ -94,7 +92,17 @@ void follow_dpi(HWND window, UINT message, LPARAM second) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// NOTE: the GL's loss and return are notices of the browser's backend. Their
+// numbers lie in the range Windows leaves to applications, where any program
+// may post any number to any window; arriving here they are that, and the
+// default procedure gets them instead of the window's.
+bool posted_by_others(UINT message) {
+    return message == WM_GLCONTEXTLOST || message == WM_GLCONTEXTRESTORED;
+}
+
 LRESULT CALLBACK system_procedure(HWND window, UINT message, WPARAM first, LPARAM second) {
+    if (posted_by_others(message))
+        return DefWindowProcW(window, message, first, second);
     follow_buttons(window, message, first);
     follow_dpi(window, message, second);
     WindowProcedure procedure = procedure_of(window);
@@ -176,7 +184,7 @@ int release_dc(WindowHandle window, DeviceContextHandle dc) {
 }
 
 LResult def_window_proc(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
-    Win32::state().default_messages.push_back(message);
+    Record::default_message(message);
     return DefWindowProcW(Win32::native(window), message, first, second);
 }
 
@@ -197,14 +205,14 @@ bool move_window(WindowHandle window, int x, int y, int width, int height, bool 
 }
 
 bool show_window(WindowHandle window, int command) {
-    Win32::state().show_calls.push_back({false, command, 0, 0});
+    Record::show_call({false, command, 0, 0});
     return ShowWindow(Win32::native(window), command) != 0;
 }
 
 // NOTE: a blended show takes the keyboard like ShowWindow(SW_SHOW) does;
 // AnimateWindow activates the window only when asked to.
 bool animate_window(WindowHandle window, std::uint32_t time_ms, std::uint32_t flags) {
-    Win32::state().show_calls.push_back({true, 0, time_ms, flags});
+    Record::show_call({true, 0, time_ms, flags});
     if ((flags & AW_HIDE) == 0)
         flags |= AW_ACTIVATE;
     return AnimateWindow(Win32::native(window), time_ms, flags) != 0;
@@ -267,19 +275,6 @@ LResult dispatch_message(const Message* message) {
     return DispatchMessageW(&native);
 }
 
-namespace Testing {
-
-std::vector<std::uint32_t> take_default_messages() {
-    return std::exchange(Win32::state().default_messages, {});
-}
-
-std::vector<ShowCall> take_show_calls() {
-    std::vector<ShowCall> calls;
-    calls.swap(Win32::state().show_calls);
-    return calls;
-}
-
-}  // namespace Testing
 namespace Native {
 
 // NOTE: started from Explorer, a console program gets a console window of its

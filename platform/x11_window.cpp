@@ -19,7 +19,7 @@
 
 #include "platform/failure_internal.h"
 #include "platform/message_queue.h"
-#include "platform/testing.h"
+#include "platform/record.h"
 #include "platform/x11_internal.h"
 
 namespace Platform {
@@ -39,8 +39,6 @@ struct State {
     std::map<::Window, NativeWindowRecord*> by_xid;
     std::map<DeviceContextHandle, NativeWindowRecord*> by_dc;
     std::deque<Message> queue;
-    std::vector<Testing::ShowCall> show_calls;
-    std::vector<std::uint32_t> default_messages;
     std::uintptr_t next_token = 1;
     std::uint16_t next_atom = 0xC000;
     int error_count = 0;
@@ -1038,7 +1036,7 @@ int release_dc(WindowHandle window, DeviceContextHandle dc) {
 }
 
 LResult def_window_proc(WindowHandle window, std::uint32_t message, WParam, LParam) {
-    state().default_messages.push_back(message);
+    Record::default_message(message);
     // A close request destroys the window unless the procedure handles it.
     if (message == WM_CLOSE)
         destroy_window(window);
@@ -1132,13 +1130,13 @@ bool show(WindowHandle window, int command) {
 }  // namespace X11
 
 bool show_window(WindowHandle window, int command) {
-    state().show_calls.push_back({false, command, 0, 0});
+    Record::show_call({false, command, 0, 0});
     return X11::show(window, command);
 }
 
 // NOTE: X11 has no window animation; the blend shows or hides at once.
 bool animate_window(WindowHandle window, std::uint32_t time_ms, std::uint32_t flags) {
-    state().show_calls.push_back({true, 0, time_ms, flags});
+    Record::show_call({true, 0, time_ms, flags});
     NativeWindowRecord* record = X11::find_live_window(window);
     if (record == nullptr)
         return false;
@@ -1188,19 +1186,6 @@ bool peek_message(Message* message, WindowHandle filter, std::uint32_t first_mes
     return Queue::peek(state().queue, message, filter, first_message, last_message, remove);
 }
 
-namespace Testing {
-
-std::vector<std::uint32_t> take_default_messages() {
-    return std::exchange(state().default_messages, {});
-}
-
-std::vector<ShowCall> take_show_calls() {
-    std::vector<ShowCall> calls;
-    calls.swap(state().show_calls);
-    return calls;
-}
-
-}  // namespace Testing
 namespace Native {
 
 // NOTE: a program started from a terminal or a desktop launcher has its

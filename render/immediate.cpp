@@ -131,7 +131,8 @@ void end() {
     ImmediateState& s = immediate();
     assert_warn(s.face_size != -1, state_message);
     s.face_size = -1;
-    if (!s.hold_across_groups)
+    // The window's framebuffer may be swapped next, out of the library's sight.
+    if (s.holds == 0 || library().current_write.fbo == nullptr)
         draw_pending_faces();
 }
 
@@ -145,10 +146,43 @@ void set_line_width(float pixels) {
     glLineWidth(std::min(pixels, capabilities().line_width_max));
 }
 
-void hold_faces_across_groups(bool hold) {
-    immediate().hold_across_groups = hold;
-    if (!hold)
-        draw_pending_faces();
+void set_depth_write(bool on) {
+    // Held faces were made to write depth as it was.
+    draw_pending_faces();
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
+
+void set_blending(Blending mode) {
+    // Held faces were made to mix as they did.
+    draw_pending_faces();
+    switch (mode) {
+        case Blending::off:
+            // The function goes back to the one the library starts with.
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDisable(GL_BLEND);
+            break;
+        case Blending::alpha:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case Blending::additive:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            break;
+    }
+}
+
+FaceHold::FaceHold() : life_(immediate().hold_life) {
+    immediate().holds += 1;
+}
+
+FaceHold::~FaceHold() {
+    ImmediateState& s = immediate();
+    // A restart or a lost context has ended this hold already, and dealt with its faces.
+    if (life_ != s.hold_life)
+        return;
+    s.holds -= 1;
+    draw_pending_faces();
 }
 
 void draw_pending_faces() {

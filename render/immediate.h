@@ -5,9 +5,10 @@
 // Drawing without building an object: each face goes to the current program
 // as soon as its last vertex arrives. Where the GL pays dearly for every draw
 // (Capabilities::grouped_immediate), the finished faces of a group are held
-// and drawn together instead: at end(), and before the current program, one
-// of its uniforms or the line width changes. They stay separate primitives,
-// so the picture is the same either way.
+// and drawn together instead: at end(), and before the library changes any
+// state they were made under (see draw_pending_faces). A FaceHold lets them
+// wait across groups too. They stay separate primitives, so the picture is
+// the same either way.
 //
 // Lines (faces of 2) reach the GL as lines::LinePlan shapes them: cut at the
 // near plane where the GL would drop them, and as quads facing the screen
@@ -29,18 +30,55 @@ void end();
 // and restarts of the library, as glLineWidth's does.
 void set_line_width(float pixels);
 
+// Depth writes on or off (glDepthMask) for what is drawn from here on; on at
+// start.
+void set_depth_write(bool on);
+
+// How what is drawn from here on mixes with what the target holds.
+enum class Blending {
+    off,       // replaces it; as at start
+    alpha,     // over it by the source's alpha: src * a + dst * (1 - a)
+    additive,  // added to it, weighted by the source's alpha: src * a + dst
+};
+void set_blending(Blending mode);
+
 // Draws the faces held back by grouped drawing, if any, with the current
-// program; the rendering library calls it before that program, one of its
-// uniforms, the line width, the viewport or a framebuffer binding changes,
-// and before it draws an object or copies between framebuffers.
+// program. The library calls it itself before the program, one of its
+// uniforms, the line width, depth writes, blending, the viewport or a
+// framebuffer binding changes, and before it draws an object or copies
+// between framebuffers. A caller calls it before a GL call of its own that
+// draws, clears, reads pixels or changes state while faces may be held.
 void draw_pending_faces();
 
-// With grouped drawing, lets the faces of consecutive groups go as one draw:
-// while on, end() leaves held faces held, so that they are drawn only when
-// the rendering library changes state as above. The caller who turns it on
-// calls draw_pending_faces() before it changes GL state itself (blending,
-// depth writes, a raw framebuffer binding) or reads pixels. Turning it off
-// draws what is held. Off at start; without grouped drawing nothing is held.
-void hold_faces_across_groups(bool hold);
+// While a hold lives, with grouped drawing, end() leaves the finished faces
+// held, so that those of consecutive groups go as one draw; they are drawn at
+// the next change listed at draw_pending_faces, and at the latest when the
+// hold ends. Holds nest: the end of an inner one draws everything held, and
+// the outer one goes on holding. Without grouped drawing nothing is held.
+//
+// A swap presents the window's own framebuffer (FBO::bind_write(nullptr),
+// the binding at start), and the swap is the window's, which this library
+// cannot see: so faces for that framebuffer are drawn at end() even while a
+// hold lives, and every group ended before a swap is in the frame it shows.
+// Faces held for a framebuffer object wait as above; a swap shows nothing of
+// that object, and showing it takes a binding or a copy of this library,
+// which draws them first. End a hold before presenting all the same: a raw
+// blit, like any GL call of the caller's own, finds only what was drawn.
+//
+// Quarn::deinit draws what is held, while its context is still current;
+// context_lost drops it, as the GL it was meant for is gone. Both end every
+// hold, so that nothing holds in the library's next life, and a hold made
+// before lets go of nothing when it ends.
+class FaceHold {
+public:
+    FaceHold();
+    ~FaceHold();
+    FaceHold(const FaceHold&) = delete;
+    FaceHold& operator=(const FaceHold&) = delete;
+
+private:
+    // The library's life the hold began in (ImmediateState::hold_life).
+    unsigned life_;
+};
 
 }  // namespace Quarn

@@ -36,8 +36,11 @@ struct ImmediateState {
     // holds any.
     std::vector<Vertex> pending;
     int pending_face_size = 0;
-    // Held faces stay held across end() too (hold_faces_across_groups).
-    bool hold_across_groups = false;
+    // FaceHolds alive in the library's current life; while any, held faces
+    // stay held across end(). Quarn::deinit and context_lost set it to 0 and
+    // count one more life, so that a hold from before lets go of nothing.
+    int holds = 0;
+    unsigned hold_life = 0;
     // The width lines drawn in immediate mode get.
     float line_width = 1.0f;
 };
@@ -45,7 +48,8 @@ struct ImmediateState {
 // Everything the library keeps process-wide. Quarn::init fills it and Quarn::deinit empties it;
 // outside that span every container is empty, so stray calls find nothing instead of freed state.
 // Immediate mode is the exception: one set for the whole process, which a restart of the library
-// leaves as it was (the current colour, an open begin).
+// leaves as it was (the current colour, an open begin), but for the faces it holds and its holds,
+// which are the context's.
 struct LibraryState {
     // What the current GL offers, as Quarn::init decided it.
     Capabilities capabilities;

@@ -48,6 +48,8 @@ void init(const Capabilities& record) {
 }
 
 void deinit() {
+    // The context is still current: what is held goes where it was meant to.
+    draw_pending_faces();
     context_lost();
     release_opencl_platforms();
     end_freetype(library());
@@ -56,8 +58,11 @@ void deinit() {
 void context_lost() {
     LibraryState& state = library();
     forget_bindings(state);
-    // Faces held for a program that is going are not drawn.
+    // Faces held for a program that is going are not drawn, and no hold
+    // outlives the GL it held for.
     state.immediate.pending.clear();
+    state.immediate.holds = 0;
+    state.immediate.hold_life += 1;
     Shading::use_program(nullptr);
     Shading::deinit_builtin_programs();
     if (state.stream_vertex_array != 0) {

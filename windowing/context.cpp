@@ -186,7 +186,7 @@ bool Context::check_pixel_format() {
     // context fails the context checks that follow.
     if (Platform::get_pixel_format(dc) == 0) {
         failure = "none of the display's " + std::to_string(count) +
-                  " OpenGL pixel formats can be set on a window";
+                  " OpenGL pixel formats is double-buffered RGBA on a window";
         return false;
     }
     return true;

@@ -1,5 +1,8 @@
 #include "windowing/native_window.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "math/assert_warn.h"
 #include "windowing/frame.h"
 #include "windowing/input/window_procedure.h"
@@ -33,27 +36,48 @@ std::uint32_t window_ex_style(const Flags::Style& style) {
 }
 
 bool acceptable_pixel_format(const Platform::PixelFormatDescriptor& d) {
+    return usable_pixel_format(d) && d.stencil_bits >= 8 &&
+           (d.depth_bits == 24 || d.depth_bits == 32) && d.red_bits >= 8 && d.green_bits >= 8 &&
+           d.blue_bits >= 8 && d.alpha_bits >= 8;
+}
+
+bool usable_pixel_format(const Platform::PixelFormatDescriptor& d) {
     using namespace Platform;
     const std::uint32_t required = PFD_DOUBLEBUFFER | PFD_SUPPORT_OPENGL | PFD_DRAW_TO_WINDOW;
     return (d.flags & required) == required &&
            ((d.flags & PFD_GENERIC_ACCELERATED) || !(d.flags & PFD_GENERIC_FORMAT)) &&
-           d.stencil_bits >= 8 && (d.depth_bits == 24 || d.depth_bits == 32) && d.red_bits >= 8 &&
-           d.green_bits >= 8 && d.blue_bits >= 8 && d.alpha_bits >= 8 &&
            d.pixel_type == PFD_TYPE_RGBA;
+}
+
+int choose_pixel_format(const std::vector<Platform::PixelFormatDescriptor>& formats) {
+    const auto first = [&formats](bool (*take)(const Platform::PixelFormatDescriptor&)) {
+        const auto found = std::find_if(formats.begin(), formats.end(), take);
+        return found == formats.end() ? 0 : static_cast<int>(found - formats.begin()) + 1;
+    };
+    if (const int best = first(&acceptable_pixel_format))
+        return best;
+    assert_warn(false, "No satisfactory pixel format could be found!  Choosing some random one.");
+    // NOTE: drivers list single-buffered, pixmap-only and colour-index formats
+    // too, the highest-numbered among them on Xvfb; a window cannot show what
+    // such a format draws, so only the bits of the channels are given up.
+    return first(&usable_pixel_format);
 }
 
 int choose_pixel_format(Platform::DeviceContextHandle dc,
                         Platform::PixelFormatDescriptor* descriptor) {
     using namespace Platform;
-    int count = describe_pixel_format(dc, 1, sizeof(PixelFormatDescriptor), nullptr);
+    const int count = describe_pixel_format(dc, 1, sizeof(PixelFormatDescriptor), nullptr);
+    std::vector<PixelFormatDescriptor> formats(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 1; i <= count; ++i) {
-        if (describe_pixel_format(dc, i, sizeof(PixelFormatDescriptor), descriptor) == 0)
-            continue;
-        if (acceptable_pixel_format(*descriptor))
-            return i;
+        // A format that cannot be described is taken by neither rule.
+        PixelFormatDescriptor& d = formats[static_cast<std::size_t>(i - 1)];
+        if (describe_pixel_format(dc, i, sizeof(PixelFormatDescriptor), &d) == 0)
+            d = PixelFormatDescriptor{};
     }
-    assert_warn(false, "No satisfactory pixel format could be found!  Choosing some random one.");
-    return count;
+    const int chosen = choose_pixel_format(formats);
+    if (chosen != 0)
+        *descriptor = formats[static_cast<std::size_t>(chosen - 1)];
+    return chosen;
 }
 
 NativeWindow::NativeWindow(const Flags::Style& style, const Flags::Button& buttons,

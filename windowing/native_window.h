@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "windowing/flags.h"
@@ -35,10 +36,18 @@ std::uint32_t window_ex_style(const Flags::Style& style);
 // channel, and not an unaccelerated generic one.
 bool acceptable_pixel_format(const Platform::PixelFormatDescriptor& descriptor);
 
-// The first pixel format that is double-buffered RGBA for OpenGL on a window
-// with 24 or 32 depth bits, 8 stencil bits and 8 bits per colour channel, or
-// the highest-numbered one when none is; the descriptor holds the last one
-// described.
+// Whether a window can show what a described pixel format draws with OpenGL:
+// double-buffered RGBA for OpenGL on a window, and not an unaccelerated
+// generic one, whatever its bits per channel, depth and stencil.
+bool usable_pixel_format(const Platform::PixelFormatDescriptor& descriptor);
+
+// The number (from 1) of the first acceptable format of the list; failing
+// that, with a warning, the first usable one; 0 when no format is usable.
+int choose_pixel_format(const std::vector<Platform::PixelFormatDescriptor>& formats);
+
+// choose_pixel_format over every format the device context describes; the
+// descriptor gets the chosen format's description, and is left as it was
+// when none is chosen.
 int choose_pixel_format(Platform::DeviceContextHandle dc,
                         Platform::PixelFormatDescriptor* descriptor);
 

@@ -453,6 +453,33 @@ TEST(Demo, OnWindowsMinimiseRestoreAndAltF4GoThroughTheWindowMenu) {
     EXPECT_EQ(demo.read_stderr(), "");
 }
 
+// Any program may post any number of the range Windows leaves to
+// applications to any window: numbers the demo's libraries use for
+// themselves must not stop its drawing or its input.
+TEST(Demo, OnWindowsMessagesPostedByAnotherProgramLeaveTheSceneDrawingAndDraggable) {
+    const std::vector<std::string> command = demo_command();
+    const char* syscommand = std::getenv("IK_WIN32_SYSCOMMAND");
+    if (command.size() != 2 || command[0] != "wine" || syscommand == nullptr)
+        GTEST_SKIP() << "a Windows build started through Wine, with IK_WIN32_SYSCOMMAND";
+    Demo demo;
+    Camera camera;
+    start_converged(demo, camera);
+    for (const char* what : {"app0", "app1", "app0"}) {
+        Process run({"wine", syscommand, what}, {}, {});
+        EXPECT_EQ(run.wait(30), 0) << what << ": " << run.read_stderr();
+    }
+    demo.settle(0.5);
+    ASSERT_TRUE(demo.running());
+    // The goal follows the cursor to two places in turn: frames go on being
+    // drawn and the drag reaches the scene.
+    for (const Pixel& to : {project(camera, 0.5, 0, 1.2), project(camera, -0.8, 0, 1.4)}) {
+        click_goal_to(demo, static_cast<int>(std::lround(to.x)),
+                      static_cast<int>(std::lround(to.y)), 5.0);
+    }
+    quit_with_escape(demo);
+    EXPECT_EQ(demo.read_stderr(), "");
+}
+
 TEST(Demo, RightDragOrbitsAndTheWheelZooms) {
     Demo demo;
     Camera camera;

@@ -7,12 +7,17 @@
 #include "app/my_frame.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "app/arm.h"
 #include "app/demo.h"
+#include "render/library_state.h"
+#include "render/objects.h"
 #include "render/quarn.h"
+#include "render/shading/builtin.h"
 #include "tests/e2e/scene.h"
 #include "tests/render/gl_spy.h"
 #include "tests/support/browser_record.h"
@@ -87,6 +92,78 @@ std::vector<unsigned char> back_buffer(int width, int height) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
+}
+
+// A kind of GL object name: each kind is counted out on its own.
+struct NameKind {
+    const char* name;
+    void (*make)(GLsizei count, GLuint* names);
+    void (*release)(GLsizei count, const GLuint* names);
+};
+
+const NameKind name_kinds[] = {
+    {"buffer", [](GLsizei n, GLuint* names) { glGenBuffers(n, names); },
+     [](GLsizei n, const GLuint* names) { glDeleteBuffers(n, names); }},
+    {"vertex array", [](GLsizei n, GLuint* names) { glGenVertexArrays(n, names); },
+     [](GLsizei n, const GLuint* names) { glDeleteVertexArrays(n, names); }},
+    {"framebuffer", [](GLsizei n, GLuint* names) { glGenFramebuffers(n, names); },
+     [](GLsizei n, const GLuint* names) { glDeleteFramebuffers(n, names); }},
+    {"renderbuffer", [](GLsizei n, GLuint* names) { glGenRenderbuffers(n, names); },
+     [](GLsizei n, const GLuint* names) { glDeleteRenderbuffers(n, names); }},
+    // Programs share their names with shaders.
+    {"program",
+     [](GLsizei n, GLuint* names) {
+         for (GLsizei i = 0; i < n; ++i)
+             names[i] = glCreateShader(GL_VERTEX_SHADER);
+     },
+     [](GLsizei n, const GLuint* names) {
+         for (GLsizei i = 0; i < n; ++i)
+             glDeleteShader(names[i]);
+     }},
+};
+constexpr std::size_t name_kind_count = std::size(name_kinds);
+
+// Names by kind, in the order of name_kinds.
+using Names = std::array<std::vector<GLuint>, name_kind_count>;
+
+bool among(const std::vector<GLuint>& names, GLuint name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The names of the GL objects the rendering library and the window hold.
+Names held_names(const MyFrame& frame) {
+    Names held;
+    std::vector<GLuint>& buffers = held[0];
+    std::vector<GLuint>& vertex_arrays = held[1];
+    std::vector<GLuint>& framebuffers = held[2];
+    std::vector<GLuint>& renderbuffers = held[3];
+    std::vector<GLuint>& programs = held[4];
+    const Quarn::LibraryState& library = Quarn::library();
+    buffers.push_back(library.stream_buffer);
+    vertex_arrays.push_back(library.stream_vertex_array);
+    for (const auto& entry : library.builtin_programs)
+        programs.push_back(entry.second->gl_program);
+    const Quarn::FBO::FBOBase* targets[] = {
+        frame.fbo, frame.fbo != nullptr ? frame.fbo->resolve_target.get() : nullptr};
+    for (const Quarn::FBO::FBOBase* target : targets) {
+        if (target == nullptr)
+            continue;
+        framebuffers.push_back(target->name);
+        for (const auto& entry : target->attachments) {
+            const auto* attachment =
+                dynamic_cast<const Quarn::FBO::AttachmentRenderbufferBase*>(entry.second.get());
+            if (attachment != nullptr)
+                renderbuffers.push_back(attachment->renderbuffer);
+        }
+    }
+    if (frame.grid != nullptr && frame.grid->vbo)
+        buffers.push_back(frame.grid->vbo->name);
+    programs.push_back(program_lines->gl_program);
+    programs.push_back(program_points->gl_program);
+    // 0 names nothing.
+    for (std::vector<GLuint>& names : held)
+        names.erase(std::remove(names.begin(), names.end(), 0u), names.end());
+    return held;
 }
 
 std::vector<float> joint_values() {
@@ -198,15 +275,19 @@ protected:
     // The window's GL lost and given back as a new context sharing nothing
     // with the old one, whose objects go with it: the frame draws nothing
     // meanwhile, then the same pixels as before, without a GL error. The new
-    // context first takes a block of names of every kind, so that a name kept
-    // from the old one would name a wrong or empty object there instead of
-    // happening to match what the restore makes again.
+    // context first hands the test every name the library and the window
+    // held on the old one, and more: a name kept from the old context then
+    // names one of the test's empty objects, where it would draw on unseen,
+    // and every name they hold afterwards must be one the test did not take.
     void expect_the_same_frame_after_the_gl_is_replaced() {
         converge();
         frame->draw();
         const int width = frame->size.width, height = frame->size.height;
         const std::vector<unsigned char> before = back_buffer(width, height);
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        // The desktop frame makes the library's own program at its first pick.
+        Quarn::Shading::get_builtin_nop_program(context);
+        const Names old_names = held_names(*frame);
 
         send(Platform::WM_GLCONTEXTLOST, 0, 0);
         {
@@ -234,15 +315,20 @@ protected:
         Platform::wgl_delete_context(context->native_context);
         context->native_context = fresh;
 
-        constexpr int taken = 64;
-        GLuint buffers[taken], arrays[taken], framebuffers[taken], renderbuffers[taken];
-        GLuint shaders[taken];
-        glGenBuffers(taken, buffers);
-        glGenVertexArrays(taken, arrays);
-        glGenFramebuffers(taken, framebuffers);
-        glGenRenderbuffers(taken, renderbuffers);
-        for (GLuint& shader : shaders)
-            shader = glCreateShader(GL_VERTEX_SHADER);
+        // At least every name held on the old context, so that one kept names the test's object.
+        Names taken;
+        for (std::size_t k = 0; k < name_kind_count; ++k) {
+            GLuint count = 64;
+            for (GLuint name : old_names[k])
+                count = std::max(count, name);
+            taken[k].resize(count);
+            name_kinds[k].make(static_cast<GLsizei>(count), taken[k].data());
+            for (GLuint name : old_names[k]) {
+                EXPECT_TRUE(among(taken[k], name))
+                    << "the old " << name_kinds[k].name << " " << name
+                    << " is not among the names taken on the new context";
+            }
+        }
 
         send(Platform::WM_GLCONTEXTRESTORED, 0, 0);
         ASSERT_NE(frame->fbo, nullptr);
@@ -255,12 +341,15 @@ protected:
             differing += !std::equal(&before[i], &before[i + 4], &after[i]);
         EXPECT_EQ(differing, 0) << "of " << width * height << " pixels";
 
-        glDeleteBuffers(taken, buffers);
-        glDeleteVertexArrays(taken, arrays);
-        glDeleteFramebuffers(taken, framebuffers);
-        glDeleteRenderbuffers(taken, renderbuffers);
-        for (GLuint shader : shaders)
-            glDeleteShader(shader);
+        Quarn::Shading::get_builtin_nop_program(context);
+        const Names new_names = held_names(*frame);
+        for (std::size_t k = 0; k < name_kind_count; ++k) {
+            for (GLuint name : new_names[k]) {
+                EXPECT_FALSE(among(taken[k], name))
+                    << name_kinds[k].name << " " << name << " was made on the old context";
+            }
+            name_kinds[k].release(static_cast<GLsizei>(taken[k].size()), taken[k].data());
+        }
     }
 
     static void converge() {

@@ -566,6 +566,32 @@ TEST(WebDemo, TouchGesturesEndWithNothingHeld) {
     }
 }
 
+// A finger whose end never reaches the page is gone once an event no longer
+// lists it: the next one-finger drag moves the goal, where counted with the
+// lost finger it would orbit the camera and leave the goal where it was.
+TEST(WebDemo, TouchAFingerWhoseEndWasLostHoldsUpNoLaterDrag) {
+    WebPage page;
+    Camera camera;
+    open_converged(page, camera);
+
+    // Only its touchstart, from the page's script: the browser never hears of
+    // the finger, so its own events list only the fingers it sent.
+    ASSERT_EQ(page.eval("(() => { const c = document.getElementById('canvas');"
+                        " const t = new Touch({identifier: 1000, target: c, clientX: 300,"
+                        " clientY: 200});"
+                        " return !c.dispatchEvent(new TouchEvent('touchstart', {touches: [t],"
+                        " targetTouches: [t], changedTouches: [t], bubbles: true,"
+                        " cancelable: true})); })()"),
+              "true")
+        << "the page takes the touch";
+    const auto [a, b, c] = drag_points(camera);
+    page.touch("start", {{1, a.x, a.y}});
+    touch_glide(page, {{1, a.x, a.y}}, {{1, b.x, b.y}}, 10);
+    page.touch("end");
+    EXPECT_TRUE(tip_reaches(page, b));
+    EXPECT_EQ(page.logs(), "[]");
+}
+
 // The canvas follows the page: its drawing buffer is the CSS size times the
 // device pixel ratio, the scene is drawn for that size, and the mouse is
 // mapped from CSS pixels to the drawing buffer's; the orbit turns one degree
@@ -973,17 +999,22 @@ TEST(WebDemo, ALostContextComesBackWithTheSameSceneAndTheGoalStillDrags) {
 }
 
 // Why the program stopped, shown over the canvas in the line the console got,
-// and the page keeps its own title.
-TEST(WebDemo, FailuresAreShownOnThePageInTheConsolesLine) {
+// or, without WebGL 2, in words a user can act on while the console keeps the
+// line; the page keeps its own title.
+TEST(WebDemo, FailuresAreShownOnThePageInTheConsolesLineOrAUsersWords) {
     struct Case {
         const char* name;
         void (*before_open)(WebPage&);
         void (*after_open)(WebPage&);
         const char* line;
+        // What the page shows, where it is not the line.
+        const char* shown;
     };
     const Case cases[] = {
         {"no WebGL 2", [](WebPage& p) { p.command("without-webgl2"); }, [](WebPage&) {},
-         "ik-demo: the display cannot create an OpenGL context"},
+         "ik-demo: the display cannot create an OpenGL context",
+         "This demo needs WebGL 2, which this browser has turned off or does not offer. Try "
+         "another browser, or turn on hardware acceleration in this browser's settings."},
         // Another script takes the memory the program could grow into, all
         // but pieces smaller than the program asks for a frame: its next
         // allocation throws.
@@ -993,7 +1024,7 @@ TEST(WebDemo, FailuresAreShownOnThePageInTheConsolesLine) {
                  "(() => { for (let size = 1 << 26; size >= 4096; )"
                  " if (!Module._malloc(size)) size >>= 1; })()");
          },
-         "ik-demo: stopped by std::bad_alloc"},
+         "ik-demo: stopped by std::bad_alloc", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1003,7 +1034,7 @@ TEST(WebDemo, FailuresAreShownOnThePageInTheConsolesLine) {
         c.after_open(page);
         EXPECT_TRUE(page.wait_for(failure_banner_shown, 10)) << failure_banner_shown(page.last);
         EXPECT_EQ(page.eval("document.getElementById('failure').textContent"),
-                  std::string("\"") + c.line + "\"");
+                  std::string("\"") + (c.shown != nullptr ? c.shown : c.line) + "\"");
         EXPECT_EQ(page.logs(), std::string("[\"") + c.line + "\"]");
         EXPECT_EQ(page.eval("document.title"), "\"Inverse Kinematics - Tovald - 2014\"");
         EXPECT_EQ(page.eval("Browser.mainLoop.func === null"), "true") << "the loop is stopped";

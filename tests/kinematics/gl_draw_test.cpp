@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -322,13 +323,15 @@ TEST_F(Primitives, SlideGizmoIsADiscAndTwoConesThatDoNotWriteDepth) {
 
     // Seen from above at 60 degrees, stretched sideways: the disc writes depth, the upper cone
     // colours its pixels and leaves the depth as cleared. Also where faces are grouped and held
-    // across groups: the slide draws the faces held under one depth mask before it changes.
+    // across groups: the faces held under one depth mask are drawn before it changes.
     Quarn::Capabilities held_record = Quarn::query_capabilities();
     held_record.grouped_immediate = true;
     for (const bool held : {false, true}) {
         SCOPED_TRACE(held ? "grouped and held across groups" : "one by one");
         ScopedRecord record(held ? held_record : Quarn::query_capabilities());
-        Quarn::hold_faces_across_groups(held);
+        std::optional<Quarn::FaceHold> hold;
+        if (held)
+            hold.emplace();
         canvas.clear();
         const Mat4f stretch(5, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
         program->set_matrices(stretch, rotation_degrees(Vec3f(1, 0, 0), 60), identity4());
@@ -336,7 +339,7 @@ TEST_F(Primitives, SlideGizmoIsADiscAndTwoConesThatDoNotWriteDepth) {
         slide.limit_high = 0.9f;
         slide.value_shown = 0;
         slide.draw(program.get());
-        Quarn::hold_faces_across_groups(false);
+        hold.reset();
         canvas.read();
         const Pixel disc{32, 32}, cone{32, 42};
         EXPECT_TRUE(canvas.has_near(cone.x, cone.y, 0, Rgba{255, 0, 0, 128}, 3))

@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -433,6 +434,38 @@ TEST_F(PlatformWindowTest, KeyboardGrabElsewhereAndUnmapSayTheFocusIsLost) {
     drain();
     Platform::show_window(window, Platform::SW_HIDE);
     EXPECT_GE(kill_focus_count(drain()), 1);
+}
+
+// A window gets messages for as long as the program runs: the platform
+// stores none of them, nor its show calls, unless a test keeps the record.
+TEST_F(PlatformWindowTest, NothingIsRecordedUnlessATestKeepsTheRecord) {
+    create(Platform::WS_POPUP, 100, 150, 300, 200);
+    const auto paints = [](const std::vector<std::uint32_t>& messages) {
+        return std::count(messages.begin(), messages.end(), Platform::WM_PAINT);
+    };
+    for (int i = 0; i < 20000; ++i)
+        Platform::send_message(window, Platform::WM_PAINT, 0, 0);
+    Platform::show_window(window, Platform::SW_SHOW);
+    Platform::show_window(window, Platform::SW_HIDE);
+    EXPECT_EQ(paints(codes(received())), 20000) << "the procedure got every message";
+
+    Testing::keep_record(true);
+    EXPECT_EQ(Testing::take_default_messages(), std::vector<std::uint32_t>{});
+    EXPECT_TRUE(Testing::take_show_calls().empty());
+    Platform::send_message(window, Platform::WM_PAINT, 0, 0);
+    EXPECT_EQ(paints(Testing::take_default_messages()), 1);
+    Platform::show_window(window, Platform::SW_SHOW);
+    const std::vector<Testing::ShowCall> shows = Testing::take_show_calls();
+    ASSERT_EQ(shows.size(), 1u);
+    EXPECT_EQ(shows[0].command, Platform::SW_SHOW);
+
+    // Turned off, it drops what it kept and keeps nothing more.
+    Platform::send_message(window, Platform::WM_PAINT, 0, 0);
+    Testing::keep_record(false);
+    Platform::send_message(window, Platform::WM_PAINT, 0, 0);
+    Testing::keep_record(true);
+    EXPECT_EQ(paints(Testing::take_default_messages()), 0);
+    Testing::keep_record(false);
 }
 
 TEST_F(PlatformWindowTest, CloseRequestsArriveAsCloseAndTheDefaultDestroys) {

@@ -13,6 +13,7 @@
 #include "math/matrix.h"
 #include "render/fbo/binding.h"
 #include "render/fbo/fbo.h"
+#include "render/immediate.h"
 #include "render/shading/program.h"
 #include "render/shading/shader.h"
 #include "tests/render/gl_environment.h"
@@ -174,6 +175,17 @@ inline Pixel project(const Mat4f& pv, const Vec3f& p, int width, int height) {
     const float ny = clip[1] / clip[3];
     return Pixel{static_cast<int>(std::floor((nx + 1.0f) * 0.5f * width)),
                  static_cast<int>(std::floor((ny + 1.0f) * 0.5f * height))};
+}
+
+// A square over the whole viewport, in the current colour, at depth 0.5,
+// through the current program.
+inline void fill_viewport() {
+    Quarn::begin(4, false);
+    Quarn::vertex(-1, -1, 0, 1);
+    Quarn::vertex(1, -1, 0, 1);
+    Quarn::vertex(1, 1, 0, 1);
+    Quarn::vertex(-1, 1, 0, 1);
+    Quarn::end();
 }
 
 }  // namespace gl_canvas

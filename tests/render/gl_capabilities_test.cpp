@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,8 @@ public:
     }
     void TearDown() override {
         Quarn::set_line_width(1);
-        glDisable(GL_BLEND);
+        Quarn::set_blending(Quarn::Blending::off);
+        Quarn::set_depth_write(true);
         use_program(nullptr);
     }
 
@@ -118,16 +120,17 @@ public:
     // with additive blending so that every primitive shows however they
     // overlap: a gizmo's arc, a fan of triangles, overlapping quads, points,
     // and groups in which the model matrix, the program or the line width
-    // changes between faces. With `hold`, held faces also stay held across
-    // the groups, as a caller that turns holding on draws them.
+    // changes between faces. With `hold`, all of it is drawn under one
+    // FaceHold, so that held faces also stay held across the groups.
     void draw_sampler(bool hold = false) {
         const Mat4f p = perspective(0.1f);
         const Mat4f v = look_at(Vec3f(0.5f, 1.5f, 2.5f), Vec3f(0, 0, 0), Vec3f(0, 1, 0));
-        Quarn::hold_faces_across_groups(hold);
+        std::optional<Quarn::FaceHold> held;
+        if (hold)
+            held.emplace();
         use_program(lines.get());
         lines->set_matrices(p, v, identity4());
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        Quarn::set_blending(Quarn::Blending::additive);
         Quarn::color(0.2f, 0.6f, 0.2f, 1);
         Quarn::begin(2, true);
         for (int i = 0; i <= 30; ++i) {
@@ -191,9 +194,7 @@ public:
         Quarn::vertex(Vec3f(1, 0.0f, 1));
         Quarn::end();
         Quarn::set_line_width(1);
-        Quarn::draw_pending_faces();
-        glDisable(GL_BLEND);
-        Quarn::hold_faces_across_groups(false);
+        Quarn::set_blending(Quarn::Blending::off);
     }
 
     std::unique_ptr<ShaderProgram> lines;
@@ -276,8 +277,8 @@ TEST_F(Substitutes, AGroupIsOneDraw) {
 }
 
 // Held across groups, two groups of lines under one program and matrices go
-// as one draw; whatever the library changes in between, or the end of the
-// hold, draws the first group before it.
+// as one draw; whatever the library changes in between, or the end of an
+// inner hold, draws the first group before it.
 TEST_F(Substitutes, FacesHeldAcrossGroupsWaitForAChangeOfState) {
     const struct {
         const char* name;
@@ -287,11 +288,7 @@ TEST_F(Substitutes, FacesHeldAcrossGroupsWaitForAChangeOfState) {
     } cases[] = {
         {"not held", false, [](ShaderProgram*, ShaderProgram*) {}, 2},
         {"nothing between", true, [](ShaderProgram*, ShaderProgram*) {}, 1},
-        {"the hold ends", true,
-         [](ShaderProgram*, ShaderProgram*) {
-             Quarn::hold_faces_across_groups(false);
-             Quarn::hold_faces_across_groups(true);
-         },
+        {"an inner hold ends", true, [](ShaderProgram*, ShaderProgram*) { Quarn::FaceHold inner; },
          2},
         {"the caller draws them", true,
          [](ShaderProgram*, ShaderProgram*) { Quarn::draw_pending_faces(); }, 2},
@@ -308,6 +305,10 @@ TEST_F(Substitutes, FacesHeldAcrossGroupsWaitForAChangeOfState) {
          2},
         {"the line width", true, [](ShaderProgram*, ShaderProgram*) { Quarn::set_line_width(2); },
          2},
+        {"depth writes", true,
+         [](ShaderProgram*, ShaderProgram*) { Quarn::set_depth_write(false); }, 2},
+        {"blending", true,
+         [](ShaderProgram*, ShaderProgram*) { Quarn::set_blending(Quarn::Blending::alpha); }, 2},
         {"the viewport", true,
          [](ShaderProgram*, ShaderProgram*) {
              Quarn::Matrices::Projection3D(Vec4i(0, 0, size, size), 45, 0.1f, 100).apply_viewport();
@@ -325,7 +326,9 @@ TEST_F(Substitutes, FacesHeldAcrossGroupsWaitForAChangeOfState) {
         ScopedRecord record(desktop_with(&Capabilities::grouped_immediate, true));
         use_program(lines.get());
         lines->set_matrices(identity4(), identity4(), identity4());
-        Quarn::hold_faces_across_groups(c.hold);
+        std::optional<Quarn::FaceHold> hold;
+        if (c.hold)
+            hold.emplace();
         geometry_spy::BufferData uploads;
         Quarn::begin(2, false);
         Quarn::vertex(0, 0, 0, 1);
@@ -336,7 +339,7 @@ TEST_F(Substitutes, FacesHeldAcrossGroupsWaitForAChangeOfState) {
         Quarn::vertex(0, 0.5f, 0, 1);
         Quarn::vertex(0.5f, 0.5f, 0, 1);
         Quarn::end();
-        Quarn::hold_faces_across_groups(false);
+        hold.reset();
         const auto drawn = geometry_spy::BufferData::vertex_uploads();
         EXPECT_EQ(drawn.size(), c.draws);
         std::size_t vertices = 0;
@@ -344,6 +347,8 @@ TEST_F(Substitutes, FacesHeldAcrossGroupsWaitForAChangeOfState) {
             vertices += upload.size();
         EXPECT_EQ(vertices, 4u) << "every face is drawn once";
         Quarn::set_line_width(1);
+        Quarn::set_depth_write(true);
+        Quarn::set_blending(Quarn::Blending::off);
     }
 }
 
@@ -510,12 +515,7 @@ TEST_F(Substitutes, DrawBuffersByIndexRouteOutputIToAttachmentI) {
         glClear(GL_COLOR_BUFFER_BIT);
         use_program(two_outputs.get());
         two_outputs->set_matrices(identity4(), identity4(), identity4());
-        Quarn::begin(4, false);
-        Quarn::vertex(-1, -1, 0, 1);
-        Quarn::vertex(1, -1, 0, 1);
-        Quarn::vertex(1, 1, 0, 1);
-        Quarn::vertex(-1, 1, 0, 1);
-        Quarn::end();
+        gl_canvas::fill_viewport();
         Quarn::FBO::bind_read(&target, 1);
         const Rgba found = gl_test::read_pixel(4, 4);
         Quarn::FBO::bind_read(nullptr);

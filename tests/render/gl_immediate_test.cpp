@@ -2,10 +2,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "math/matrix.h"
+#include "render/capabilities.h"
+#include "render/fbo/binding.h"
+#include "render/fbo/fbo.h"
 #include "render/immediate.h"
 #include "render/library_state.h"
 #include "render/quarn.h"
@@ -13,6 +17,7 @@
 #include "tests/render/gl_canvas.h"
 #include "tests/render/gl_environment.h"
 #include "tests/render/gl_geometry_spy.h"
+#include "tests/support/browser_record.h"
 #include "tests/support/warn_recorder.h"
 
 using gl_canvas::Canvas;
@@ -71,6 +76,8 @@ public:
         if (Quarn::library().immediate.face_size != -1)
             Quarn::end();
         Quarn::color(1, 1, 1, 1);
+        Quarn::set_blending(Quarn::Blending::off);
+        Quarn::set_depth_write(true);
         use_program(nullptr);
     }
 
@@ -308,6 +315,202 @@ TEST_F(Immediate, QuadCoversItsWholeSquare) {
     EXPECT_EQ(diagonal, 47);
     EXPECT_EQ(canvas.count(0, 0, size, 8, gl_canvas::black, 0), size * 8);
     EXPECT_EQ(canvas.count(0, 57, size, size, gl_canvas::black, 0), size * 7);
+}
+
+// Half-transparent red over a target cleared to opaque blue, worked out per
+// channel from each mode's weights: replaced; half of each; blue kept and half
+// the red added (alpha 0.25 + 1 clamps to 1).
+TEST_F(Immediate, BlendingMixesWhatIsDrawnAsEachModeSays) {
+    const struct {
+        const char* name;
+        Quarn::Blending mode;
+        Rgba expected;
+    } cases[] = {
+        {"off", Quarn::Blending::off, Rgba{255, 0, 0, 128}},
+        {"alpha", Quarn::Blending::alpha, Rgba{128, 0, 128, 191}},
+        {"additive", Quarn::Blending::additive, Rgba{128, 0, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Quarn::set_blending(c.mode);
+        Quarn::color(1, 0, 0, 0.5f);
+        gl_canvas::fill_viewport();
+        Quarn::set_blending(Quarn::Blending::off);
+        canvas.read();
+        // 127.5 may round either way.
+        EXPECT_TRUE(gl_test::near(canvas.at(32, 32), c.expected, 1))
+            << gl_test::describe(canvas.at(32, 32));
+    }
+    glClearColor(0, 0, 0, 1);
+}
+
+TEST_F(Immediate, DepthWritesLeaveTheDepthOrWriteIt) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        canvas.clear();
+        Quarn::set_depth_write(on);
+        gl_canvas::fill_viewport();
+        Quarn::set_depth_write(true);
+        EXPECT_NEAR(canvas.depth(32, 32), on ? 0.5f : 1.0f, 1e-6f);
+    }
+}
+
+using Faces = std::vector<std::vector<int>>;
+
+// Faces held where they are grouped, drawn through a program and into a
+// target of the test's own, which it binds again after a restart; the
+// uploads tell when each group reaches the GL.
+class HeldFaces : public ::testing::Test {
+public:
+    static Quarn::Capabilities grouped() {
+        Quarn::Capabilities record = Quarn::query_capabilities();
+        record.grouped_immediate = true;
+        return record;
+    }
+
+    void SetUp() override {
+        target.attach_color(8, 0);
+        bind();
+    }
+    void TearDown() override {
+        use_program(nullptr);
+        Quarn::FBO::bind_write(nullptr);
+    }
+
+    // The target and the program, as a caller sets them on a library just started.
+    void bind() {
+        Quarn::FBO::bind_write(&target, 0);
+        glViewport(0, 0, size, size);
+        use_program(program.get());
+        program->set_matrices(identity4(), identity4(), identity4());
+    }
+
+    // One group of one line, from position_of(first) to position_of(first + 1).
+    static void line(int first) {
+        Quarn::begin(2, false);
+        for (int i = first; i < first + 2; ++i)
+            Quarn::vertex(position_of(i)[0], position_of(i)[1], 0, 1);
+        Quarn::end();
+    }
+
+    ScopedRecord record{grouped()};
+    Quarn::FBO::FBO2D target{Vec2i(size, size), 1};
+    std::unique_ptr<ShaderProgram> program = gl_canvas::line_program();
+};
+
+// Each group waits under a hold, and the hold's end draws them all as one;
+// an inner hold's end draws the outer one's groups too, and the outer hold
+// goes on holding.
+TEST_F(HeldFaces, AHoldDrawsWhatItHoldsWhenItEnds) {
+    geometry_spy::BufferData uploads;
+    {
+        Quarn::FaceHold outer;
+        line(0);
+        {
+            Quarn::FaceHold inner;
+            line(2);
+            EXPECT_EQ(uploaded_faces(), Faces{}) << "held by both";
+        }
+        EXPECT_EQ(uploaded_faces(), (Faces{{0, 1, 2, 3}})) << "the inner hold's end draws both";
+        line(4);
+        line(6);
+        EXPECT_EQ(uploaded_faces(), (Faces{{0, 1, 2, 3}})) << "the outer hold still holds";
+    }
+    EXPECT_EQ(uploaded_faces(), (Faces{{0, 1, 2, 3}, {4, 5, 6, 7}}));
+    line(8);
+    EXPECT_EQ(uploaded_faces(), (Faces{{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9}})) << "no hold left";
+}
+
+// A restart draws what is held while the old context is still current; a
+// lost context drops it, so nothing of it reaches the next GL. Either way no
+// hold holds in the library's next life, and a hold from before that ends
+// inside a new one leaves the new one holding.
+TEST_F(HeldFaces, ARestartOrALostContextEndsEveryHold) {
+    const struct {
+        const char* name;
+        void (*reset)();
+        Faces held_go;
+    } cases[] = {
+        {"restarted",
+         [] {
+             Quarn::deinit();
+             Quarn::init(grouped());
+         },
+         {{0, 1}}},
+        {"lost and restored",
+         [] {
+             Quarn::context_lost();
+             Quarn::context_restored();
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        geometry_spy::BufferData uploads;
+        std::optional<Quarn::FaceHold> before;
+        before.emplace();
+        line(0);
+        c.reset();
+        EXPECT_EQ(uploaded_faces(), c.held_go);
+        bind();
+        line(2);
+        Faces expected = c.held_go;
+        expected.push_back({2, 3});
+        EXPECT_EQ(uploaded_faces(), expected) << "a hold from before holds nothing";
+        {
+            Quarn::FaceHold after;
+            before.reset();
+            line(4);
+            EXPECT_EQ(uploaded_faces(), expected) << "the new hold holds";
+        }
+        expected.push_back({4, 5});
+        EXPECT_EQ(uploaded_faces(), expected);
+    }
+}
+
+// A swap presents the window's framebuffer. A group ended while the window is
+// the target is drawn at its end, hold or not: the back buffer holds it when
+// the swap comes, and nothing of it is left to go into the next frame. A
+// group for a framebuffer object stays held across the swap and reaches that
+// object when the hold ends.
+TEST_F(HeldFaces, AGroupForTheWindowIsDrawnBeforeTheSwap) {
+    const Rgba cyan{0, 255, 255, 255};
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window ? "the window" : "a framebuffer object");
+        if (window) {
+            Quarn::FBO::bind_write(nullptr);
+            Quarn::FBO::bind_read(nullptr);
+        }
+        glViewport(0, 0, size, size);
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        geometry_spy::BufferData uploads;
+        {
+            Quarn::FaceHold hold;
+            Quarn::color(0, 1, 1, 1);
+            gl_canvas::fill_viewport();
+            EXPECT_EQ(geometry_spy::BufferData::vertex_uploads().size(), window ? 1u : 0u);
+            if (window) {
+                // Read as the swap takes it, with no call of the library's in between.
+                const Rgba presented = gl_test::read_pixel(size / 2, size / 2);
+                EXPECT_TRUE(gl_test::near(presented, cyan, 0))
+                    << "what the swap presents: " << gl_test::describe(presented);
+            }
+            gl_test::frame()->swap_buffers();
+        }
+        EXPECT_EQ(geometry_spy::BufferData::vertex_uploads().size(), 1u) << "drawn once";
+        if (!window) {
+            Quarn::FBO::bind_read(&target, 0);
+            const Rgba drawn = gl_test::read_pixel(size / 2, size / 2);
+            Quarn::FBO::bind_read(nullptr);
+            EXPECT_TRUE(gl_test::near(drawn, cyan, 0)) << gl_test::describe(drawn);
+        }
+        bind();
+    }
+    Quarn::color(1, 1, 1, 1);
 }
 
 }  // namespace

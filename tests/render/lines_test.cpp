@@ -210,34 +210,79 @@ TEST(PlacedByIndex, PutsEachAttachmentAtItsOwnPlace) {
     }
 }
 
-// Each GL the demo meets, by the GL_VERSION text it reports: ES is told from
-// the text's start, and the browser's drawing quirks from its WebGL, so that
-// an ES context outside a browser keeps the desktop's drawing.
-TEST(DecideCapabilities, TellsESAndWebGLApart) {
+// What a GL can and cannot do, where the library's drawing depends on it.
+struct Abilities {
+    // Takes the desktop enables GL_TEXTURE_CUBE_MAP_SEAMLESS and GL_PROGRAM_POINT_SIZE.
+    bool desktop_enables;
+    // Compiles desktop GLSL (#version 400 core and the like).
+    bool desktop_glsl;
+    // glReadPixels reads GL_DEPTH_COMPONENT.
+    bool reads_depth;
+    // Makes GL_DEPTH_COMPONENT32 renderbuffers.
+    bool integer_depth_32;
+    // A glDrawBuffers list may hold GL_COLOR_ATTACHMENTi at any place.
+    bool draw_buffers_anywhere;
+    // Clips a line with an end behind the eye at the near plane, whichever backend draws.
+    bool clips_lines_at_near_plane;
+    // A browser checks every draw call before a rasterizer, maybe in software, runs it.
+    bool draws_checked_one_by_one;
+};
+
+// A desktop core profile can do all of it, and nothing stands between its calls and the driver.
+constexpr Abilities desktop_gl{true, true, true, true, true, true, false};
+// OpenGL ES 3.0 to 3.2 has none of the desktop enables, compiles GLSL ES only, reads back colour
+// only, has 32-bit depth in float only (DEPTH_COMPONENT32F), and takes attachment i at place i
+// of a draw-buffer list; its lines clip as desktop GL's do.
+constexpr Abilities gl_es_3{false, false, false, false, false, true, false};
+// WebGL 2 is ES 3.0 as a browser offers it: every call checked, and drawn by a backend the page
+// cannot name, Chromium's Vulkan among them, which drops a line with an end behind the eye.
+constexpr Abilities webgl_2{false, false, false, false, false, false, true};
+
+// Each GL the demo meets, by the GL_VERSION text it reports and the widest
+// aliased line it draws: wherever that GL lacks an ability the record chooses
+// the substitute, and nowhere else. An ES context outside a browser has ES's
+// limits but none of the browser's, and a desktop GL that draws only 1-pixel
+// lines is a desktop GL all the same.
+TEST(DecideCapabilities, GivesEachGLTheSubstitutesItsOwnLimitsCallFor) {
     const struct {
+        const char* name;
         const char* version;
-        float line_width_max;
-        bool es, webgl;
-        float kept_width;
-    } cases[] = {
-        {"4.5 (Core Profile) Mesa 22.3.6", 255.0f, false, false, 255.0f},
-        {"4.0.0 NVIDIA 535.54.03", 10.0f, false, false, 10.0f},
-        {"OpenGL ES 3.0 (WebGL 2.0 (OpenGL ES 3.0 Chromium))", 1.0f, true, true, 1.0f},
-        {"OpenGL ES 3.2 Mesa 22.3.6", 8.0f, true, false, 8.0f},
-        {"", 0.0f, false, false, 1.0f},
+        float reported_widest_line;
+        Abilities can;
+        float widest_line;
+    } gls[] = {
+        {"desktop GL 4.5 core, Mesa llvmpipe", "4.5 (Core Profile) Mesa 22.3.6", 255.0f, desktop_gl,
+         255.0f},
+        {"desktop GL 4.6, NVIDIA", "4.6.0 NVIDIA 535.54.03", 10.0f, desktop_gl, 10.0f},
+        {"desktop GL 4.1 core over Metal, 1-pixel lines only", "4.1 Metal - 88.1", 1.0f, desktop_gl,
+         1.0f},
+        {"GL ES 3.2, Mesa", "OpenGL ES 3.2 Mesa 22.3.6", 255.0f, gl_es_3, 255.0f},
+        {"GL ES 3.0, ANGLE in an application",
+         "OpenGL ES 3.0.0 (ANGLE 2.1.19916 git hash: 8f8ba3a3ba2d)", 1.0f, gl_es_3, 1.0f},
+        {"WebGL 2, Chromium", "OpenGL ES 3.0 (WebGL 2.0 (OpenGL ES 3.0 Chromium))", 1.0f, webgl_2,
+         1.0f},
+        {"WebGL 2, Firefox, which names no ES behind it", "OpenGL ES 3.0 (WebGL 2.0)", 1.0f,
+         webgl_2, 1.0f},
+        {"WebGL 2 over a driver that draws wider lines", "OpenGL ES 3.0 (WebGL 2.0)", 7.375f,
+         webgl_2, 7.375f},
+        // Every GL draws 1-pixel aliased lines, whatever a failed query left.
+        {"no version text, no line range", "", 0.0f, desktop_gl, 1.0f},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.version);
-        const Quarn::Capabilities got = Quarn::decide_capabilities(c.version, c.line_width_max);
-        EXPECT_EQ(got.es_api, c.es);
-        EXPECT_EQ(got.es_dialect, c.es);
-        EXPECT_EQ(got.depth_read_back, !c.es);
-        EXPECT_EQ(got.draw_buffers_by_index, c.es);
-        EXPECT_EQ(got.integer_depth_32, !c.es);
-        EXPECT_EQ(got.clips_lines_at_near_plane, !c.webgl);
-        EXPECT_EQ(got.grouped_immediate, c.webgl);
-        EXPECT_EQ(got.kept_stream_buffer, c.webgl);
-        EXPECT_EQ(got.line_width_max, c.kept_width);
+    for (const auto& gl : gls) {
+        SCOPED_TRACE(gl.name);
+        const Quarn::Capabilities got =
+            Quarn::decide_capabilities(gl.version, gl.reported_widest_line);
+        EXPECT_EQ(got.es_api, !gl.can.desktop_enables) << "es_api";
+        EXPECT_EQ(got.es_dialect, !gl.can.desktop_glsl) << "es_dialect";
+        EXPECT_EQ(got.depth_read_back, gl.can.reads_depth) << "depth_read_back";
+        EXPECT_EQ(got.integer_depth_32, gl.can.integer_depth_32) << "integer_depth_32";
+        EXPECT_EQ(got.draw_buffers_by_index, !gl.can.draw_buffers_anywhere)
+            << "draw_buffers_by_index";
+        EXPECT_EQ(got.clips_lines_at_near_plane, gl.can.clips_lines_at_near_plane)
+            << "clips_lines_at_near_plane";
+        EXPECT_EQ(got.grouped_immediate, gl.can.draws_checked_one_by_one) << "grouped_immediate";
+        EXPECT_EQ(got.kept_stream_buffer, gl.can.draws_checked_one_by_one) << "kept_stream_buffer";
+        EXPECT_EQ(got.line_width_max, gl.widest_line) << "line_width_max";
     }
 }
 

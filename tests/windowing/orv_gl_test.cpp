@@ -352,6 +352,14 @@ std::vector<std::string> specific(const std::vector<std::string>& handlers) {
     return out;
 }
 
+// Keeps the platform's record of show calls and default messages while it lives.
+struct KeptRecord {
+    KeptRecord() { Testing::keep_record(true); }
+    ~KeptRecord() { Testing::keep_record(false); }
+    KeptRecord(const KeptRecord&) = delete;
+    KeptRecord& operator=(const KeptRecord&) = delete;
+};
+
 std::vector<std::string> show_commands() {
     std::vector<std::string> out;
     for (const Testing::ShowCall& call : Testing::take_show_calls()) {
@@ -410,7 +418,7 @@ TEST_F(FrameTest, ShowStatesFollowTheCommandTable) {
     frame->set_size(400, 300);
     frame->set_position(200, 100);
     Platform::WindowHandle window = frame->native_window->window;
-    Testing::take_show_calls();
+    const KeptRecord record;
     int step = 0;
     for (const ShowStep& s : steps) {
         SCOPED_TRACE("step " + std::to_string(step++));
@@ -967,7 +975,7 @@ TEST_F(WindowProcedureTest, KeysUseTheLow32BitsAndOtherMessagesGoToTheDefault) {
     EXPECT_EQ(send(Platform::WM_KEYDOWN, (Platform::WParam(1) << 32) | 'W', 0), 0);
     EXPECT_TRUE(Orv::Input::is_key_down(frame->input, 'W'));
     frame->calls.clear();
-    Testing::take_default_messages();
+    const KeptRecord record;
     EXPECT_EQ(send(Platform::WM_PAINT, 0, 0), 0);
     EXPECT_TRUE(frame->calls.empty());
     const std::vector<std::uint32_t> defaulted = Testing::take_default_messages();
@@ -988,7 +996,7 @@ TEST_F(WindowProcedureTest, LosingTheFocusReleasesWhatIsHeld) {
     send(Platform::WM_LBUTTONDOWN, 0, halves(30, 40));
     frame->calls.clear();
 
-    Testing::take_default_messages();
+    const KeptRecord record;
     EXPECT_EQ(send(Platform::WM_KILLFOCUS, 0, 0), 0);
     // After the releases the loss gets the system's default handling.
     const std::vector<std::uint32_t> defaulted = Testing::take_default_messages();

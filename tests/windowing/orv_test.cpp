@@ -137,13 +137,88 @@ TEST(VirtualSlots, FrameHandlersAndEventDispatchInTheirSlots) {
     EXPECT_EQ(table_offset(&EventFrameResize::dispatch), 2 * entry);
 }
 
-TEST(PixelFormatChoice, NoFormatsWarnsAndFallsBackToTheHighest) {
+TEST(PixelFormatChoice, NoFormatsWarnsAndChoosesNone) {
     WarnRecorder rec;
     Platform::PixelFormatDescriptor descriptor = {};
     EXPECT_EQ(Orv::Frame::choose_pixel_format(nullptr, &descriptor), 0);
     EXPECT_EQ(rec.failures(), std::vector<std::string>{
                                   "No satisfactory pixel format could be found!  Choosing some "
                                   "random one."});
+}
+
+// A described format: RGBA bits per channel, depth and stencil bits.
+Platform::PixelFormatDescriptor described(std::uint32_t flags, int channel_bits, int depth_bits,
+                                          int stencil_bits,
+                                          std::uint8_t type = Platform::PFD_TYPE_RGBA) {
+    Platform::PixelFormatDescriptor d = {};
+    d.size = sizeof d;
+    d.version = 1;
+    d.flags = flags;
+    d.pixel_type = type;
+    const auto bits = static_cast<std::uint8_t>(channel_bits);
+    d.red_bits = d.green_bits = d.blue_bits = d.alpha_bits = bits;
+    d.color_bits = static_cast<std::uint8_t>(4 * channel_bits);
+    d.depth_bits = static_cast<std::uint8_t>(depth_bits);
+    d.stencil_bits = static_cast<std::uint8_t>(stencil_bits);
+    return d;
+}
+
+struct FormatListCase {
+    const char* name;
+    std::vector<Platform::PixelFormatDescriptor> formats;
+    int chosen;
+    bool warns;
+};
+
+// Drivers list formats a window cannot show (single-buffered, pixmap-only,
+// colour-index, unaccelerated generic), often last: the fallback gives up
+// only bits, never what the window needs to show the picture.
+TEST(PixelFormatChoice, FallsBackOnlyToFormatsAWindowCanShow) {
+    using namespace Platform;
+    const std::uint32_t gl = PFD_SUPPORT_OPENGL;
+    const std::uint32_t window = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+    const std::uint32_t shown = PFD_DOUBLEBUFFER | PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+    const PixelFormatDescriptor single_buffered = described(window, 8, 24, 8);
+    const PixelFormatDescriptor pixmap_only =
+        described(PFD_DOUBLEBUFFER | PFD_DRAW_TO_BITMAP | gl, 8, 24, 8);
+    const PixelFormatDescriptor colour_index = described(shown, 8, 24, 8, PFD_TYPE_COLORINDEX);
+    const PixelFormatDescriptor generic = described(shown | PFD_GENERIC_FORMAT, 8, 24, 8);
+    const PixelFormatDescriptor no_gl = described(PFD_DOUBLEBUFFER | PFD_DRAW_TO_WINDOW, 8, 24, 8);
+    const PixelFormatDescriptor full = described(shown, 8, 24, 8);
+    const PixelFormatDescriptor sixteen_bit = described(shown, 5, 16, 0);
+    const FormatListCase cases[] = {
+        {"the first acceptable one",
+         {single_buffered, sixteen_bit, full, described(shown, 8, 32, 8)},
+         3,
+         false},
+        {"an accelerated generic one",
+         {described(shown | PFD_GENERIC_FORMAT | PFD_GENERIC_ACCELERATED, 8, 24, 8)},
+         1,
+         false},
+        {"short of bits, the last single-buffered",
+         {pixmap_only, sixteen_bit, single_buffered},
+         2,
+         true},
+        {"short of bits, the last pixmap-only",
+         {colour_index, sixteen_bit, described(shown, 8, 16, 0), pixmap_only},
+         2,
+         true},
+        {"short of bits, the last without OpenGL",
+         {generic, described(shown, 8, 24, 0), no_gl},
+         2,
+         true},
+        {"none a window can show",
+         {single_buffered, pixmap_only, colour_index, generic, no_gl},
+         0,
+         true},
+        {"none at all", {}, 0, true},
+    };
+    for (const FormatListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WarnRecorder rec;
+        EXPECT_EQ(Orv::Frame::choose_pixel_format(c.formats), c.chosen);
+        EXPECT_EQ(rec.failures().size(), c.warns ? 1u : 0u);
+    }
 }
 
 struct SplitCase {

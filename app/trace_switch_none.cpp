@@ -1,0 +1,3 @@
+#include "app/trace_switch.h"
+
+void follow_trace_switch() {}
