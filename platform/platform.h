@@ -311,7 +311,14 @@ bool move_window(WindowHandle window, int x, int y, int width, int height, bool 
 bool show_window(WindowHandle window, int command);
 bool animate_window(WindowHandle window, std::uint32_t time_ms, std::uint32_t flags);
 bool set_window_text(WindowHandle window, const char16_t* text);
-// The dots per inch the window is shown at: 96 at 100 % scaling.
+// The dots per inch the window is shown at: 96 at 100 % scaling. Win32 asks
+// the system for the window's own; the browser gives 96 times the canvas's
+// device pixels per CSS pixel. X11 has no scale of its own: the backend takes
+// the desktop's Xft.dpi resource (GNOME, KDE and Xfce set it for a HiDPI
+// screen, `xrdb -merge` by hand), read from the root window's
+// RESOURCE_MANAGER once, when the display opens, and rounded to a whole DPI;
+// 96 without it or with a value that is not a number from 48 to 768. Every
+// window of the display has it, and a change after start is not seen.
 std::uint32_t get_dpi_for_window(WindowHandle window);
 CursorHandle load_cursor(InstanceHandle instance, int id);
 BrushHandle get_stock_object(int id);

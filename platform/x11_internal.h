@@ -86,4 +86,13 @@ private:
 // context current on it is not left pointing at a dead drawable.
 void forget_drawable(::Window xid);
 
+// The desktop's scale in dots per inch, from the text of a resource database
+// as the root window's RESOURCE_MANAGER holds it (written by `xrdb -merge` and
+// the desktops' settings daemons): Xft.dpi, looked up as Xft does, rounded to
+// a whole DPI. 96, as at 100 %, for null text, no Xft.dpi, or a value other
+// than one number from 48 to 768 (half to eight times 100 %), blanks around it
+// allowed: no desktop offers a scale beyond those, and a window sized by one
+// would not be usable.
+std::uint32_t dpi_from_resources(const char* resources);
+
 }  // namespace Platform::X11

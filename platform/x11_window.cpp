@@ -60,6 +60,8 @@ struct State {
     Atom net_wm_window_type_utility = 0;
     Atom motif_wm_hints = 0;
     Atom utf8_string = 0;
+    // The desktop's scale, read when the display opens.
+    std::uint32_t dpi = 96;
 };
 
 State& state() {
@@ -847,6 +849,8 @@ Display* display() {
     s.net_wm_window_type_utility = atom("_NET_WM_WINDOW_TYPE_UTILITY");
     s.motif_wm_hints = atom("_MOTIF_WM_HINTS");
     s.utf8_string = atom("UTF8_STRING");
+    // Xlib read the root window's RESOURCE_MANAGER as the connection opened.
+    s.dpi = dpi_from_resources(XResourceManagerString(s.display));
     return s.display;
 }
 
@@ -1152,10 +1156,12 @@ bool animate_window(WindowHandle window, std::uint32_t time_ms, std::uint32_t fl
     return true;
 }
 
-// NOTE: X11 leaves scaling to the toolkit; windows here are in the screen's
-// own pixels, as they were.
+// NOTE: X11 has no scale of its own: GNOME, KDE and Xfce tell clients theirs
+// as the Xft.dpi resource, which holds for every window of the display.
+// Windows stay in the screen's own pixels; the caller scales what it draws.
 std::uint32_t get_dpi_for_window(WindowHandle) {
-    return 96;
+    X11::display();
+    return state().dpi;
 }
 
 bool set_window_text(WindowHandle window, const char16_t* text) {

@@ -536,54 +536,6 @@ bool window_manager_running(Display* display) {
     return running;
 }
 
-XServer::XServer(const std::vector<std::string>& arguments) {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return;
-    pid_ = fork();
-    if (pid_ == 0) {
-        close(channel[0]);
-        int null_fd = open("/dev/null", O_WRONLY);
-        if (null_fd >= 0) {
-            dup2(null_fd, 1);
-            dup2(null_fd, 2);
-        }
-        std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(channel[1]),
-                                          "-noreset"};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        execvp("Xvfb", argv.data());
-        _exit(127);
-    }
-    close(channel[1]);
-    // The server writes its display number once it accepts connections.
-    std::string number;
-    Clock::time_point begin = Clock::now();
-    pollfd readable = {channel[0], POLLIN, 0};
-    while (pid_ > 0 && seconds_since(begin) < 20 && poll(&readable, 1, 100) >= 0) {
-        char c = 0;
-        if ((readable.revents & (POLLIN | POLLHUP)) == 0)
-            continue;
-        if (read(channel[0], &c, 1) != 1 || c == '\n')
-            break;
-        number += c;
-    }
-    close(channel[0]);
-    if (!number.empty())
-        name = ":" + number;
-}
-
-XServer::~XServer() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-}
-
 int run_to_exit(const std::vector<std::string>& unset, const std::vector<std::string>& set,
                 double seconds, std::string* out, std::string* err) {
     Process run(demo_command(), unset, set);

@@ -5,6 +5,7 @@
 // with the test extension.
 
 #include "scene.h"
+#include "tests/support/x_server.h"
 
 #include <X11/Xlib.h>
 #include <sys/types.h>
@@ -92,21 +93,8 @@ Window find_titled_window(Display* display, Window parent, int depth);
 // close button are the manager's work.
 bool window_manager_running(Display* display);
 
-// A virtual X server of its own for one test, on a display number it picks
-// itself, with -noreset and the given further arguments.
-class XServer {
-public:
-    explicit XServer(const std::vector<std::string>& arguments);
-    ~XServer();
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    // ":N", or empty when the server did not come up.
-    std::string name;
-
-private:
-    pid_t pid_ = -1;
-};
+// A virtual X server of its own for one test.
+using test_support::XServer;
 
 // Runs the program with the given environment changes to completion (with a
 // time limit) and returns its exit status, filling the outputs.
