@@ -25,8 +25,8 @@ Quarn::Shading::ShaderProgram* program_lines = nullptr;
 Quarn::Shading::ShaderProgram* program_points = nullptr;
 int window_width = 1024;
 int window_height = 768;
-Matrix<float, 2, 1> camera_angles(20.0f, 20.0f);
-float camera_distance = 4.0f;
+Matrix<float, 2, 1> camera_angles(camera_start_azimuth, camera_start_elevation);
+float camera_distance = camera_start_distance;
 bool keep_width_when_narrow = false;
 
 namespace {
@@ -207,6 +207,7 @@ void MyFrame::release_gl_objects() {
 // name them, and come back before them.
 void MyFrame::on_context_lost() {
     release_gl_objects();
+    help.release_gl();
     Quarn::context_lost();
 }
 
@@ -227,10 +228,58 @@ void MyFrame::on_frame_close(const Orv::Input::Events::EventFrameClose&) {
 }
 
 void MyFrame::on_key_down(const Orv::Input::Events::EventKeyDown& event) {
-    if (event.key == Platform::VK_ESCAPE)
-        running = false;
-    else if (event.key == 'S')
-        update_arm();
+    const bool control = Orv::Input::is_key_down(input, Platform::VK_CONTROL);
+    switch (event.key) {
+        case Platform::VK_ESCAPE:
+            running = false;
+            break;
+        case 'S':
+            update_arm();
+            break;
+        case Platform::VK_LEFT:
+        case Platform::VK_RIGHT:
+        case Platform::VK_UP:
+        case Platform::VK_DOWN: {
+            // Each press, and each of the system's repeats while held: the
+            // camera turns as a 5-pixel right drag that way would turn it,
+            // or the goal steps over the ground in the camera's frame.
+            const int across = event.key == Platform::VK_LEFT    ? -1
+                               : event.key == Platform::VK_RIGHT ? 1
+                                                                 : 0;
+            const int along = event.key == Platform::VK_UP     ? 1
+                              : event.key == Platform::VK_DOWN ? -1
+                                                               : 0;
+            if (control)
+                orbit(static_cast<float>(5 * across), static_cast<float>(-5 * along));
+            else
+                step_goal_in_view(goal_key_step * static_cast<float>(across),
+                                  goal_key_step * static_cast<float>(along), 0.0f);
+            break;
+        }
+        case Platform::VK_PRIOR:
+            step_goal_in_view(0.0f, 0.0f, goal_key_step);
+            break;
+        case Platform::VK_NEXT:
+            step_goal_in_view(0.0f, 0.0f, -goal_key_step);
+            break;
+        case Platform::VK_OEM_PLUS:
+        case Platform::VK_ADD:
+            zoom(1);
+            break;
+        case Platform::VK_OEM_MINUS:
+        case Platform::VK_SUBTRACT:
+            zoom(-1);
+            break;
+        case Platform::VK_F1:
+            help_shown = !help_shown;
+            break;
+        case Platform::VK_HOME:
+            camera_angles = Matrix<float, 2, 1>(camera_start_azimuth, camera_start_elevation);
+            camera_distance = camera_start_distance;
+            break;
+        default:
+            break;
+    }
 }
 
 void MyFrame::on_event(const Orv::Input::Events::EventBase&) {
@@ -238,14 +287,38 @@ void MyFrame::on_event(const Orv::Input::Events::EventBase&) {
     // the camera as far on any screen.
     if (input->buttons[2]) {
         const float scale = pixel_scale();
-        camera_angles[0] += static_cast<float>(input->delta.x) / scale;
-        camera_angles[1] += static_cast<float>(input->delta.y) / scale;
+        orbit(static_cast<float>(input->delta.x) / scale,
+              static_cast<float>(input->delta.y) / scale);
     }
     if (input->scroll.y > 0)
-        camera_distance = clamp(camera_distance * 0.9f, camera_distance_min, camera_distance_max);
+        zoom(1);
     else if (input->scroll.y < 0)
+        zoom(-1);
+}
+
+void MyFrame::orbit(float azimuth, float elevation) {
+    camera_angles[0] += azimuth;
+    camera_angles[1] += elevation;
+}
+
+void MyFrame::zoom(int steps_in) {
+    if (steps_in > 0)
+        camera_distance = clamp(camera_distance * 0.9f, camera_distance_min, camera_distance_max);
+    else if (steps_in < 0)
         camera_distance =
             clamp(camera_distance * 1.1111112f, camera_distance_min, camera_distance_max);
+}
+
+// Right is the camera's right on the ground, forward the ground direction
+// away from it; up is the world's.
+void MyFrame::step_goal_in_view(float right, float forward, float up) {
+    const float a = deg_to_rad(camera_angles[0]);
+    const float away_x = -std::cos(a), away_z = -std::sin(a);
+    const float right_x = std::sin(a), right_z = -std::cos(a);
+    const Vec3f goal = effector->goal;
+    effector->goal = Vec3f(clamp(goal[0] + right * right_x + forward * away_x, -10, 10),
+                           clamp(goal[1] + up, -10, 10),
+                           clamp(goal[2] + right * right_z + forward * away_z, -10, 10));
 }
 
 // A minimized window reports a client area of 0 x 0; the old target is kept
@@ -339,6 +412,8 @@ void MyFrame::draw() {
 
     projection.apply_viewport();
     present();
+    if (help_shown)
+        help.draw(size.width, size.height, pixel_scale());
 }
 
 // Resolves the scene into the single-sample companion and copies that to the

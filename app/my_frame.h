@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/help_overlay.h"
 #include "math/matrix.h"
 #include "render/fbo/fbo.h"
 #include "render/shading/program.h"
@@ -21,6 +22,12 @@ extern int window_width;
 extern int window_height;
 // Azimuth and elevation of the orbiting camera, in degrees.
 extern Matrix<float, 2, 1> camera_angles;
+// The start view, which Home brings back.
+constexpr float camera_start_azimuth = 20.0f;
+constexpr float camera_start_elevation = 20.0f;
+constexpr float camera_start_distance = 4.0f;
+// How far an arrow key, Page Up or Page Down moves the goal per press.
+constexpr float goal_key_step = 0.1f;
 extern float camera_distance;
 // Whether a view narrower than 4 : 3 widens the field of view to keep the
 // scene's width (vertical_field_of_view). The page sets it, as phones show it
@@ -96,10 +103,21 @@ public:
 
     Quarn::FBO::FBO2D* fbo = nullptr;
     Quarn::Objects::ObjectRaw* grid = nullptr;
+    // The controls, drawn over the scene while F1 has them shown; hidden at
+    // start, so the first frame is the scene alone.
+    HelpOverlay help;
+    bool help_shown = false;
 
 private:
     // The target, the two programs and the grid, for the window's size.
     void make_gl_objects();
     void release_gl_objects();
     void drag_goal(const Mat4f& projection, const Mat4f& view);
+    // Turns the camera by degrees of azimuth and elevation.
+    void orbit(float azimuth, float elevation);
+    // A wheel step per step: in (positive) brings the camera to 0.9 of its
+    // distance, out takes it back, within the distances it may have.
+    void zoom(int steps_in);
+    // Moves the goal in the camera's frame, within the reach a drag has.
+    void step_goal_in_view(float right, float forward, float up);
 };

@@ -34,6 +34,7 @@ elseif(WIN32)
     "GLEW" libglew-dev
     "FreeType" libfreetype-dev
     "Eigen" libeigen3-dev
+    "DejaVu fonts" fonts-dejavu-core
     "MinGW-w64: the C runtime start-up code and winpthreads" mingw-w64-x86-64-dev
     "GCC: libstdc++ and libgcc" gcc-mingw-w64-x86-64-posix-runtime)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENCES.txt
@@ -51,10 +52,12 @@ else()
       RENAME ik-demo.png)
   endforeach()
   # Where Debian looks for a package's licences. The program and the
-  # libraries carry Eigen's code (its headers are compiled in); GLEW, FreeType
-  # and the rest are linked as shared libraries of their own packages.
+  # libraries carry Eigen's code (its headers are compiled in), the program
+  # DejaVu Sans (built in for the help overlay); GLEW, FreeType and the rest
+  # are linked as shared libraries of their own packages.
   ik_demo_licence_notices(${PROJECT_BINARY_DIR}/copyright
-    "Eigen" libeigen3-dev)
+    "Eigen" libeigen3-dev
+    "DejaVu fonts" fonts-dejavu-core)
   install(FILES ${PROJECT_BINARY_DIR}/copyright
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${IK_PACKAGE_NAME})
 endif()

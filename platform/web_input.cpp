@@ -98,6 +98,12 @@ int virtual_key_from_code(const char* code) {
     return 0;
 }
 
+bool browser_keeps_key(int key, bool control, bool meta, bool page_control_focused) {
+    if (control || meta || (key >= VK_F1 && key <= VK_F12))
+        return true;
+    return key == VK_TAB || page_control_focused;
+}
+
 WParam mouse_key_state(unsigned int dom_buttons, bool shift, bool control) {
     // MK_LBUTTON, MK_RBUTTON, MK_SHIFT, MK_CONTROL, MK_MBUTTON.
     WParam bits = 0;

@@ -18,6 +18,15 @@ constexpr const char* canvas_selector = "#canvas";
 // between layouts and browsers, codes do not.
 int virtual_key_from_code(const char* code);
 
+// Whether the browser keeps its own action for a key, that is, the key
+// event's default is not prevented: the browser's shortcuts (F1 to F12, and
+// every Ctrl or Meta combination); Tab, which moves the focus between the
+// canvas and the page's controls; and every key while one of those controls
+// has the focus, so that Enter and Space press it. Otherwise the canvas takes
+// the key alone: the page neither scrolls nor finds text. The program hears
+// the key either way.
+bool browser_keeps_key(int key, bool control, bool meta, bool page_control_focused);
+
 // The MK_* bits of a mouse message from the DOM's buttons mask (1 left,
 // 2 right, 4 middle) and the modifier keys.
 WParam mouse_key_state(unsigned int dom_buttons, bool shift, bool control);

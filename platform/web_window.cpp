@@ -141,6 +141,20 @@ EM_BOOL on_wheel(int, const EmscriptenWheelEvent* event, void*) {
     return EM_TRUE;
 }
 
+// Whether the keyboard focus is on one of the page's own controls (the
+// controls panel's buttons), not on the canvas or on the page as a whole.
+bool page_control_focused() {
+    return EM_ASM_INT(
+               {
+                   var focused = document.activeElement;
+                   var canvas = document.querySelector(UTF8ToString($0));
+                   return focused && focused != document.body && focused != canvas ? 1 : 0;
+               },
+               canvas_selector) != 0;
+}
+
+// Keys come from the whole page, so that the program hears them whatever has
+// the focus.
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void*) {
     const int key = virtual_key_from_code(event->code);
     if (key == 0)
@@ -148,10 +162,9 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void*) {
     const bool press = type == EMSCRIPTEN_EVENT_KEYDOWN;
     post(press ? WM_KEYDOWN : WM_KEYUP, static_cast<WParam>(key),
          key_second(press, event->repeat != 0));
-    // The browser keeps its own shortcuts (reload, developer tools, ...).
-    const bool browser_shortcut =
-        event->ctrlKey || event->metaKey || (key >= VK_F1 && key <= VK_F12);
-    return browser_shortcut ? EM_FALSE : EM_TRUE;
+    const bool kept =
+        browser_keeps_key(key, event->ctrlKey, event->metaKey, page_control_focused());
+    return kept ? EM_FALSE : EM_TRUE;
 }
 
 EM_BOOL on_touch(int type, const EmscriptenTouchEvent* event, void*) {

@@ -27,9 +27,9 @@ void start_converged(Demo& demo, const Camera& camera = Camera()) {
         << tip_on_goal(demo.last, goal.x, goal.y).message();
 }
 
-void quit_with_escape(Demo& demo) {
+void quit_with_escape(Demo& demo, double seconds = 1.0) {
     demo.tap("Escape");
-    ASSERT_TRUE(demo.wait_exit(1.0)) << "still running 1 s after Escape";
+    ASSERT_TRUE(demo.wait_exit(seconds)) << "still running " << seconds << " s after Escape";
     EXPECT_EQ(demo.exit_code, 0);
 }
 
@@ -51,6 +51,25 @@ void click_goal_to(Demo& demo, int x, int y, double seconds) {
     EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, x, y); }, seconds))
         << tip_on_goal(demo.last, x, y).message();
     demo.button(1, false);
+}
+
+// Waits until three captures a quarter second apart show the same picture:
+// the arm has stopped where its goal is, and not only for a frame the program
+// was slow to draw. False after the time is up.
+bool wait_still(Demo& demo, Image* still, double seconds) {
+    Image before = demo.capture();
+    int same = 0;
+    for (double waited = 0; waited < seconds; waited += 0.25) {
+        sleep_for(0.25);
+        Image now = demo.capture();
+        same = now.width > 0 && same_picture(before, now) ? same + 1 : 0;
+        if (same == 2) {
+            *still = now;
+            return true;
+        }
+        before = now;
+    }
+    return false;
 }
 
 int count_of(const std::string& text, const std::string& part) {
@@ -358,22 +377,27 @@ TEST(Demo, LeftDragMovesTheGoalAndShiftDragLiftsIt) {
     EXPECT_EQ(demo.read_stderr(), "");
 }
 
-// On a screen scaled past 100 % (IK_EXPECT_DPI names its DPI; the Windows
-// leg runs this under Wine at 144) the window keeps its size to the eye in
-// the screen's own pixels, the scene fills it, the goal follows the cursor,
-// and a right drag turns the camera one degree per unscaled pixel.
+// On a screen scaled past 100 % (IK_EXPECT_DPI names its DPI; the Linux leg
+// runs this at Xft.dpi 192, the Windows leg under Wine at 144) the window
+// keeps its size to the eye in the screen's own pixels, the scene fills it,
+// the goal follows the cursor, and a right drag turns the camera one degree
+// per unscaled pixel.
 TEST(Demo, OnAScaledScreenTheWindowKeepsItsSizeToTheEyeAndStaysSharp) {
     const char* expected_dpi = std::getenv("IK_EXPECT_DPI");
     if (expected_dpi == nullptr)
         GTEST_SKIP() << "IK_EXPECT_DPI names the scaled screen's DPI";
     const double scale = std::atof(expected_dpi) / 96.0;
+    // A frame of the scaled window in the sanitized build, and the exit, can
+    // take a second or more on a busy machine: every wait has time to spare.
+    const double bound = 10.0;
     Demo demo;
     Camera camera;
     camera.width = static_cast<int>(std::lround(1024 * scale));
     camera.height = static_cast<int>(std::lround(768 * scale));
     demo.start();
     Pixel goal = project(camera, 1, 0, 1);
-    ASSERT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 10))
+    ASSERT_TRUE(
+        demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, bound))
         << tip_on_goal(demo.last, goal.x, goal.y).message();
     int width = 0, height = 0;
     demo.client_size(&width, &height);
@@ -386,7 +410,7 @@ TEST(Demo, OnAScaledScreenTheWindowKeepsItsSizeToTheEyeAndStaysSharp) {
     // Picked on the ground under the cursor: the goal lands there.
     const Pixel drop = project(camera, 0.5, 0, 1.2);
     click_goal_to(demo, static_cast<int>(std::lround(drop.x)),
-                  static_cast<int>(std::lround(drop.y)), 5.0);
+                  static_cast<int>(std::lround(drop.y)), bound);
 
     // 45 screen pixels at 1.5 are 30 degrees.
     const int dx = static_cast<int>(std::lround(30 * scale));
@@ -397,9 +421,10 @@ TEST(Demo, OnAScaledScreenTheWindowKeepsItsSizeToTheEyeAndStaysSharp) {
     demo.button(3, false);
     camera.azimuth += 30;
     goal = project(camera, 0.5, 0, 1.2);
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
+    EXPECT_TRUE(
+        demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, bound))
         << tip_on_goal(demo.last, goal.x, goal.y).message();
-    quit_with_escape(demo);
+    quit_with_escape(demo, bound);
 }
 
 // Windows' own ways through the window menu: minimising to the taskbar and
@@ -519,6 +544,228 @@ TEST(Demo, RightDragOrbitsAndTheWheelZooms) {
             << tip_on_goal(demo.last, goal.x, goal.y).message();
         expect_grid_seen_by(demo.last, camera);
     }
+    quit_with_escape(demo);
+}
+
+// From the keyboard alone the goal goes where a drag takes it: the arrows step
+// it over the ground in the camera's frame (up away from the camera, right to
+// its right) and Page Up and Page Down lift and lower it, 0.1 a press. Keys
+// the demo has no use for change nothing.
+TEST(Demo, ArrowsAndPageKeysMoveTheGoalInTheCamerasFrame) {
+    Demo demo;
+    Camera camera;
+    start_converged(demo, camera);
+    const double a = camera.azimuth * M_PI / 180.0;
+    const double away[3] = {-std::cos(a), 0, -std::sin(a)};
+    const double right[3] = {std::sin(a), 0, -std::cos(a)};
+    const double up[3] = {0, 1, 0};
+    struct Case {
+        const char* keysym;
+        int presses;
+        const double* direction;
+        double sign;
+    };
+    double goal[3] = {1, 0, 1};
+    for (const Case& c :
+         {Case{"Up", 3, away, 1}, Case{"Right", 3, right, 1}, Case{"Down", 5, away, -1},
+          Case{"Left", 4, right, -1}, Case{"Prior", 4, up, 1}, Case{"Next", 2, up, -1}}) {
+        SCOPED_TRACE(c.keysym);
+        for (int i = 0; i < c.presses; ++i) {
+            demo.tap(c.keysym);
+            sleep_for(0.03);
+        }
+        for (int k = 0; k < 3; ++k)
+            goal[k] += 0.1 * c.presses * c.sign * c.direction[k];
+        const Pixel p = project(camera, goal[0], goal[1], goal[2]);
+        EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, p.x, p.y); }, 2.0))
+            << tip_on_goal(demo.last, p.x, p.y).message();
+    }
+
+    Image before;
+    ASSERT_TRUE(wait_still(demo, &before, 3.0));
+    for (const char* unused : {"q", "space", "Tab", "End", "F2", "1"})
+        demo.tap(unused);
+    demo.settle(0.3);
+    EXPECT_TRUE(same_picture(before, demo.capture())) << "after keys the demo has no use for";
+    quit_with_escape(demo);
+}
+
+// Ctrl and an arrow turn the camera as a 5-pixel right drag that way does, +
+// and - zoom as a wheel step in and out does, from the main keyboard and the
+// keypad, and Home brings back the start view pixel for pixel.
+TEST(Demo, CtrlArrowsOrbitPlusAndMinusZoomAndHomeRestoresTheStartView) {
+    Demo demo;
+    Camera camera;
+    start_converged(demo, camera);
+    Image start;
+    ASSERT_TRUE(wait_still(demo, &start, 3.0));
+
+    // Turned left by a key, back by a drag of 5 pixels to the right: the
+    // same picture, so the key turned it exactly as far.
+    demo.key("Control_L", true);
+    demo.tap("Left");
+    demo.key("Control_L", false);
+    camera.azimuth -= 5;
+    Pixel goal = project(camera, 1, 0, 1);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 3.0))
+        << tip_on_goal(demo.last, goal.x, goal.y).message();
+    demo.move(700, 400);
+    demo.settle(0.1);
+    demo.button(3, true);
+    glide(demo, {700, 400}, {705, 400}, 5);
+    demo.button(3, false);
+    camera.azimuth += 5;
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return same_picture(start, i); }, 3.0))
+        << same_picture(start, demo.last).message();
+
+    struct Step {
+        const char* keysym;
+        bool control;
+        double azimuth;
+        double elevation;
+        double distance;
+    };
+    for (const Step& step :
+         {Step{"Right", true, 5, 0, 0}, Step{"Up", true, 0, -5, 0}, Step{"Down", true, 0, 5, 0},
+          Step{"Down", true, 0, 5, 0}, Step{"equal", false, 0, 0, 0.9},
+          Step{"KP_Add", false, 0, 0, 0.9}, Step{"minus", false, 0, 0, 1 / 0.9},
+          Step{"KP_Subtract", false, 0, 0, 1 / 0.9}, Step{"plus", false, 0, 0, 0.9}}) {
+        SCOPED_TRACE(std::string(step.control ? "Ctrl+" : "") + step.keysym);
+        if (step.control)
+            demo.key("Control_L", true);
+        demo.tap(step.keysym);
+        if (step.control)
+            demo.key("Control_L", false);
+        camera.azimuth += step.azimuth;
+        camera.elevation += step.elevation;
+        if (step.distance != 0)
+            camera.distance *= step.distance;
+        goal = project(camera, 1, 0, 1);
+        EXPECT_TRUE(
+            demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 3.0))
+            << tip_on_goal(demo.last, goal.x, goal.y).message();
+        expect_grid_seen_by(demo.last, camera);
+    }
+
+    demo.tap("Home");
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return same_picture(start, i); }, 3.0))
+        << same_picture(start, demo.last).message();
+    quit_with_escape(demo);
+}
+
+// A held arrow moves the goal on with the system's key repeat and stops with
+// the release; held while the window loses the keyboard, it stops too. Where
+// the arm comes to rest tells how many steps the goal took.
+TEST(Demo, AHeldArrowKeepsMovingTheGoalUntilReleasedOrTheWindowLosesTheKeyboard) {
+    Demo demo;
+    Camera camera;
+    start_converged(demo, camera);
+    // Right and back along the camera's right: the goal stays within the
+    // arm's reach for the second or so a key is held here (towards the
+    // camera it soon passes the base, which the arm cannot reach down to).
+    const double a = camera.azimuth * M_PI / 180.0;
+    auto steps_taken = [&](const Image& i) {
+        for (int k = -20; k <= 60; ++k) {
+            const Pixel p =
+                project(camera, 1 + 0.1 * k * std::sin(a), 0, 1 - 0.1 * k * std::cos(a));
+            if (tip_on_goal(i, p.x, p.y))
+                return k;
+        }
+        return -100;
+    };
+    auto hold = [&](const char* keysym, double seconds,
+                    const std::function<void()>& before_release) {
+        demo.key(keysym, true);
+        sleep_for(seconds);
+        before_release();
+        demo.key(keysym, false);
+    };
+
+    hold("Right", 1.2, [] {});
+    // Repeats the program has yet to take in may still be on their way.
+    demo.settle(0.5);
+    Image still;
+    ASSERT_TRUE(wait_still(demo, &still, 4.0)) << "the goal kept moving after the release";
+    const int held = steps_taken(still);
+    EXPECT_GE(held, 5) << "held for 1.2 s; a press and no repeats is one step";
+    demo.settle(0.5);
+    EXPECT_TRUE(same_picture(still, demo.capture())) << "after the release";
+
+    // Held again, back the other way, until another window takes the
+    // keyboard: one of our own beside the demo's, which the window manager
+    // leaves alone, so that the focus moves at once. The key is let go of
+    // only after the demo has stopped.
+    XSetWindowAttributes attributes;
+    attributes.override_redirect = True;
+    attributes.event_mask = StructureNotifyMask;
+    Window other = XCreateWindow(demo.display, DefaultRootWindow(demo.display), 0, 0, 100, 100, 0,
+                                 CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect | CWEventMask, &attributes);
+    XMapRaised(demo.display, other);
+    XEvent mapped;
+    do
+        XWindowEvent(demo.display, other, StructureNotifyMask, &mapped);
+    while (mapped.type != MapNotify);
+    hold("Left", 1.2, [&] {
+        XSetInputFocus(demo.display, other, RevertToParent, CurrentTime);
+        demo.settle(0.5);
+        EXPECT_TRUE(wait_still(demo, &still, 4.0)) << "the goal kept moving without the keyboard";
+        demo.settle(0.7);
+        EXPECT_TRUE(same_picture(still, demo.capture())) << "with the key held in another window";
+    });
+    const int back = steps_taken(still);
+    EXPECT_GT(back, -100) << "the tip is off the line the goal moves on";
+    EXPECT_LE(back, held - 3) << "held for 1.2 s, the goal came back " << held - back << " steps";
+    XDestroyWindow(demo.display, other);
+    XSync(demo.display, False);
+    demo.send_close_request();
+    EXPECT_TRUE(demo.wait_exit(2.0));
+    EXPECT_EQ(demo.exit_code, 0);
+}
+
+// F1 shows the controls as text on a panel over the scene, which goes on
+// being drawn around it, and F1 again gives the scene back pixel for pixel.
+TEST(Demo, F1ShowsTheControlsOverTheSceneAndF1AgainHidesThem) {
+    Demo demo;
+    Camera camera;
+    start_converged(demo, camera);
+    Image scene;
+    ASSERT_TRUE(wait_still(demo, &scene, 3.0));
+    // In the window's top-left quarter, where the panel goes: light pixels
+    // (the text, and the scene's white markers) and the panel's dark grey.
+    struct Quarter {
+        int light = 0;
+        int panel = 0;
+    };
+    auto quarter = [](const Image& i) {
+        Quarter q;
+        for (int y = 0; y < i.height / 2; ++y) {
+            for (int x = 0; x < i.width / 2; ++x) {
+                const Rgb c = i.at(x, y);
+                q.light += c.r >= 180 && c.g >= 180 && c.b >= 180;
+                q.panel += c.r >= 10 && c.r <= 30 && c.g == c.r && c.b == c.r;
+            }
+        }
+        return q;
+    };
+    const Quarter before = quarter(scene);
+
+    demo.tap("F1");
+    EXPECT_TRUE(demo.wait_for(
+        [&](const Image& i) {
+            const Quarter q = quarter(i);
+            return q.light > before.light + 1000 && q.panel > 30000;
+        },
+        2.0))
+        << "light pixels " << quarter(demo.last).light << " (" << before.light
+        << " without the help), panel pixels " << quarter(demo.last).panel << "; saved as "
+        << save_image(demo.last, "help");
+    const Pixel goal = project(camera, 1, 0, 1);
+    EXPECT_TRUE(tip_on_goal(demo.last, goal.x, goal.y)) << "the scene around the panel";
+
+    demo.tap("F1");
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return same_picture(scene, i); }, 2.0))
+        << same_picture(scene, demo.last).message();
     quit_with_escape(demo);
 }
 

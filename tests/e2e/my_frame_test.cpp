@@ -21,6 +21,7 @@
 #include "tests/e2e/scene.h"
 #include "tests/render/gl_spy.h"
 #include "tests/support/browser_record.h"
+#include "tests/support/replace_gl_context.h"
 #include "windowing/input/window_procedure.h"
 #include "windowing/orv.h"
 
@@ -300,20 +301,8 @@ protected:
         EXPECT_EQ(frame->fbo, nullptr);
         send(Platform::WM_SIZE, Platform::SIZE_RESTORED, at(width, height));
 
-        const int attributes[] = {Platform::WGL_CONTEXT_MAJOR_VERSION_ARB,
-                                  4,
-                                  Platform::WGL_CONTEXT_MINOR_VERSION_ARB,
-                                  0,
-                                  Platform::WGL_CONTEXT_PROFILE_MASK_ARB,
-                                  Platform::WGL_CONTEXT_CORE_PROFILE_BIT_ARB,
-                                  0};
-        Platform::DeviceContextHandle dc = frame->native_window->device_context;
-        Platform::RenderContextHandle fresh =
-            Platform::wgl_create_context_attribs(dc, nullptr, attributes);
-        ASSERT_NE(fresh, nullptr);
-        ASSERT_TRUE(Platform::wgl_make_current(dc, fresh));
-        Platform::wgl_delete_context(context->native_context);
-        context->native_context = fresh;
+        replace_gl_context(context, frame->native_window->device_context);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
         // At least every name held on the old context, so that one kept names the test's object.
         Names taken;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -92,6 +93,31 @@ std::string save_image(const Image& image, const std::string& name) {
         out.write(rgb, 3);
     }
     return path;
+}
+
+::testing::AssertionResult same_picture(const Image& a, const Image& b, int levels) {
+    if (a.width != b.width || a.height != b.height) {
+        return ::testing::AssertionFailure() << "sizes differ: " << a.width << " x " << a.height
+                                             << " and " << b.width << " x " << b.height;
+    }
+    int differing = 0, first = -1;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        const std::uint32_t p = a.pixels[i], q = b.pixels[i];
+        const bool alike = std::abs(int((p >> 16) & 0xFF) - int((q >> 16) & 0xFF)) <= levels &&
+                           std::abs(int((p >> 8) & 0xFF) - int((q >> 8) & 0xFF)) <= levels &&
+                           std::abs(int(p & 0xFF) - int(q & 0xFF)) <= levels;
+        if (!alike) {
+            ++differing;
+            if (first < 0)
+                first = static_cast<int>(i);
+        }
+    }
+    if (differing == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << differing << " of " << a.pixels.size() << " pixels differ, the first at ("
+           << first % a.width << ", " << first / a.width << "); saved as "
+           << save_image(a, "same_picture_a") << " and " << save_image(b, "same_picture_b");
 }
 
 Rgb Image::at(int x, int y) const {

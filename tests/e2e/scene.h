@@ -30,6 +30,11 @@ struct Image {
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };
 
+// Both captures have the same size and every pixel alike (each channel within
+// `levels` of 255); otherwise says how many differ and where the first is,
+// and saves both for a look.
+::testing::AssertionResult same_picture(const Image& a, const Image& b, int levels = 0);
+
 // Writes a PPM under /tmp for a look after a failure; returns its path.
 std::string save_image(const Image& image, const std::string& name);
 

@@ -1,9 +1,14 @@
-// The web build of ik-demo in headless Chromium, worked like a user would:
-// through the browser's DevTools protocol (web_driver.mjs), and judged by
-// screenshots of the page as the X11 suite judges the desktop window.
+// The web build of ik-demo in a browser, worked like a user would through
+// web_driver.mjs, and judged by screenshots of the page as the X11 suite
+// judges the desktop window. The same cases run in each engine the driver
+// knows: headless Chromium (the DevTools protocol), Firefox (WebDriver BiDi)
+// and WebKitGTK's MiniBrowser (WebDriver); a case that needs what an engine's
+// driver cannot do is skipped there with the reason the driver gives.
 //
 // IK_WEB_BUILD names the folder with index.html, ik-demo.js and ik-demo.wasm,
-// or the http:// address of a server that serves them.
+// or the http:// address of a server that serves them. IK_WEB_ENGINE names
+// the engine: chromium (the default), firefox or webkit; Firefox and WebKitGTK
+// need an X display (DISPLAY) for WebGL.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -66,6 +72,13 @@ int running_in_group(pid_t group) {
     return running;
 }
 
+// The program web_driver.mjs starts for the engine in IK_WEB_ENGINE.
+std::string engine_program() {
+    const char* engine = std::getenv("IK_WEB_ENGINE");
+    const std::string name = engine != nullptr && engine[0] != '\0' ? engine : "chromium";
+    return name == "firefox" ? "firefox" : name == "webkit" ? "WebKitWebDriver" : "chromium";
+}
+
 // A finger on the page: its id and canvas point in CSS pixels.
 struct Finger {
     int id;
@@ -77,7 +90,7 @@ struct Finger {
 class WebPage {
 public:
     // `browser` names the command that starts the browser, or null for the
-    // system's chromium.
+    // engine's own (engine_program).
     explicit WebPage(const char* browser = nullptr) {
         const char* build = std::getenv("IK_WEB_BUILD");
         if (build == nullptr || build[0] == '\0')
@@ -164,8 +177,22 @@ public:
         command(std::string(press ? "down " : "up ") + name + " " + std::to_string(x_) + " " +
                 std::to_string(y_));
     }
-    void key(const char* code, bool press) {
-        command(std::string(press ? "keydown " : "keyup ") + code);
+    // A key by its KeyboardEvent.code; `value`, its KeyboardEvent.key where
+    // the layout is not the US one; `repeat`, a keydown the browser repeats
+    // while the key is held.
+    void key(const char* code, bool press, const char* value = nullptr, bool repeat = false) {
+        command(std::string(press ? "keydown " : "keyup ") + code +
+                (value != nullptr ? std::string(" ") + value : "") + (repeat ? " repeat" : ""));
+    }
+    // Pressed and released, with the modifiers given held around it.
+    void tap(const char* code, const std::vector<const char*>& held = {},
+             const char* value = nullptr) {
+        for (const char* modifier : held)
+            key(modifier, true);
+        key(code, true, value);
+        key(code, false, value);
+        for (auto it = held.rbegin(); it != held.rend(); ++it)
+            key(*it, false);
     }
     void wheel(int delta_y) {
         command("wheel " + std::to_string(delta_y) + " " + std::to_string(x_) + " " +
@@ -190,6 +217,10 @@ public:
     }
     // Everything the page wrote to its console since the last call, as JSON.
     std::string logs() { return command("logs"); }
+    // Why the engine's driver cannot do `feature` ("touch", "pixel-ratio",
+    // "coarse-pointer", "touch-cancel", "layout-keys", "key-repeat", "ax"),
+    // or nothing.
+    std::string lacks(const std::string& feature) { return command("lacks " + feature); }
 
     Image capture() {
         command("shot " + shot_path_);
@@ -251,6 +282,28 @@ private:
     int x_ = 0;
     int y_ = 0;
     std::string shot_path_;
+};
+
+// Skips the test where the engine's driver lacks `feature`, with its reason.
+#define SKIP_WHERE_LACKING(page, feature)                            \
+    if (const std::string why = (page).lacks(feature); !why.empty()) \
+    GTEST_SKIP() << why
+
+// The cases of a test that the engine cannot run, each left out with the
+// driver's reason: the test ends as skipped, naming them, once the others ran.
+class LeftOut {
+public:
+    // Whether the case is left out for the lack of `feature`.
+    bool lacks(WebPage& page, const std::string& feature, const std::string& name) {
+        const std::string why = page.lacks(feature);
+        if (!why.empty())
+            cases_ += (cases_.empty() ? "" : "; ") + name + " left out: " + why;
+        return !why.empty();
+    }
+    const std::string& cases() const { return cases_; }
+
+private:
+    std::string cases_;
 };
 
 int rounded(double v) {
@@ -326,6 +379,17 @@ double frame_rate(WebPage& page, double seconds) {
         std::to_string(static_cast<int>(seconds * 1000)) + ") })");
     return std::stod(rate);
 }
+
+// Waits up to `seconds` for the page to show `expected` to the pixel (each
+// channel within `levels` of 255).
+::testing::AssertionResult shows(WebPage& page, const Image& expected, double seconds = 3.0,
+                                 int levels = 0) {
+    if (page.wait_for([&](const Image& i) { return same_picture(i, expected, levels); }, seconds))
+        return ::testing::AssertionSuccess();
+    return same_picture(page.last, expected, levels);
+}
+
+constexpr double kDegree = 3.14159265358979323846 / 180;
 
 TEST(WebDemo, PageHasItsTitleAndTheFirstFramesShowTheSceneWithTheTipOnTheStartGoal) {
     WebPage page;
@@ -407,11 +471,56 @@ TEST(WebDemo, LeftDragMovesTheGoalAndShiftDragLiftsIt) {
     EXPECT_EQ(page.logs(), "[]");
 }
 
+// The arrows move the goal over the ground in the camera's frame, 0.1 a
+// press, and Page Up and Page Down raise and lower it 0.1. From the start
+// camera, at azimuth 20 degrees, away from it on the ground is
+// (-cos 20, 0, -sin 20) and its right (sin 20, 0, -cos 20); on screen the
+// goal goes up, right, down and left, then up and down.
+TEST(WebDemo, ArrowKeysMoveTheGoalInTheCamerasFrameAndPageUpAndDownRaiseAndLowerIt) {
+    WebPage page;
+    Camera camera;
+    open_converged(page, camera);
+    const double a = camera.azimuth * kDegree;
+    const struct {
+        const char* code;
+        int presses;
+        // A press's step in the world, and the way the goal goes on screen.
+        double x, y, z;
+        double screen_x, screen_y;
+    } cases[] = {
+        {"ArrowUp", 3, -std::cos(a), 0, -std::sin(a), 0, -1},
+        {"ArrowRight", 4, std::sin(a), 0, -std::cos(a), 1, 0},
+        {"ArrowDown", 5, std::cos(a), 0, std::sin(a), 0, 1},
+        {"ArrowLeft", 2, -std::sin(a), 0, std::cos(a), -1, 0},
+        {"PageUp", 4, 0, 1, 0, 0, -1},
+        {"PageDown", 2, 0, -1, 0, 0, 1},
+    };
+    double goal[3] = {1, 0, 1};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const Pixel from = project(camera, goal[0], goal[1], goal[2]);
+        goal[0] += 0.1 * c.presses * c.x;
+        goal[1] += 0.1 * c.presses * c.y;
+        goal[2] += 0.1 * c.presses * c.z;
+        const Pixel to = project(camera, goal[0], goal[1], goal[2]);
+        // The expectation itself: the motion on screen is mostly the key's way.
+        const double along = (to.x - from.x) * c.screen_x + (to.y - from.y) * c.screen_y;
+        ASSERT_GT(along, std::max(30.0, 0.9 * std::hypot(to.x - from.x, to.y - from.y)))
+            << "from (" << from.x << ", " << from.y << ") to (" << to.x << ", " << to.y << ")";
+        for (int i = 0; i < c.presses; ++i)
+            page.tap(c.code);
+        EXPECT_TRUE(tip_reaches(page, to))
+            << "goal (" << goal[0] << ", " << goal[1] << ", " << goal[2] << ")";
+    }
+    EXPECT_EQ(page.logs(), "[]");
+}
+
 // One finger works the goal as the left button does: a drag moves it over
 // the ground, a tap puts it where the finger touched, and a press held still
 // for half a second before the drag lifts it, as Shift does.
 TEST(WebDemo, TouchOneFingerDragsTheGoalAndAPressHeldStillLiftsIt) {
     WebPage page;
+    SKIP_WHERE_LACKING(page, "touch");
     Camera camera;
     open_converged(page, camera);
 
@@ -473,11 +582,89 @@ TEST(WebDemo, RightDragOrbitsAndTheWheelZooms) {
     }
 }
 
+// Ctrl and an arrow turn the camera as a right drag of 5 CSS pixels that way
+// does, and + and - zoom as a wheel notch does, whichever key makes them: the
+// pictures are the same to the pixel. Home brings back the first converged
+// picture from wherever the mouse or the keys took the camera.
+TEST(WebDemo, CtrlArrowsOrbitAndPlusAndMinusZoomAsTheMouseDoesAndHomeBringsBackTheStart) {
+    WebPage page;
+    open_converged(page);
+    page.settle(0.3);
+    const Image first = page.capture();
+    struct Case {
+        const char* name;
+        const char* code;
+        std::vector<const char*> held;
+        // The mouse's way: a right drag of (drag_x, drag_y) CSS pixels, or
+        // else one wheel event of DOM delta `wheel`.
+        int drag_x, drag_y, wheel;
+        // The camera after either.
+        double azimuth, elevation, distance;
+    };
+    const Case cases[] = {
+        {"Ctrl + left", "ArrowLeft", {"ControlLeft"}, -5, 0, 0, 15, 20, 4},
+        {"Ctrl + right", "ArrowRight", {"ControlLeft"}, 5, 0, 0, 25, 20, 4},
+        {"Ctrl + up", "ArrowUp", {"ControlLeft"}, 0, -5, 0, 20, 15, 4},
+        {"Ctrl + down", "ArrowDown", {"ControlLeft"}, 0, 5, 0, 20, 25, 4},
+        {"=", "Equal", {}, 0, 0, -100, 20, 20, 3.6},
+        {"+, Shift and =", "Equal", {"ShiftLeft"}, 0, 0, -100, 20, 20, 3.6},
+        {"keypad +", "NumpadAdd", {}, 0, 0, -100, 20, 20, 3.6},
+        {"-", "Minus", {}, 0, 0, 100, 20, 20, 4 / 0.9},
+        {"_, Shift and -", "Minus", {"ShiftLeft"}, 0, 0, 100, 20, 20, 4 / 0.9},
+        {"keypad -", "NumpadSubtract", {}, 0, 0, 100, 20, 20, 4 / 0.9},
+    };
+    // Away from the arm and from the controls panel.
+    const Pixel at{600, 300};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Camera camera;
+        camera.azimuth = c.azimuth;
+        camera.elevation = c.elevation;
+        camera.distance = c.distance;
+        page.move(rounded(at.x), rounded(at.y));
+        if (c.wheel != 0) {
+            page.wheel(c.wheel);
+        } else {
+            page.button("right", true);
+            glide(page, at, {at.x + c.drag_x, at.y + c.drag_y}, 5);
+            page.button("right", false);
+        }
+        ASSERT_TRUE(tip_reaches(page, project(camera, 1, 0, 1))) << "by the mouse";
+        expect_grid_seen_by(page.last, camera);
+        const Image by_mouse = page.last;
+        page.tap("Home");
+        EXPECT_TRUE(shows(page, first)) << "Home after the mouse";
+
+        page.tap(c.code, c.held);
+        EXPECT_TRUE(shows(page, by_mouse)) << "by the keys";
+        page.tap("Home");
+        EXPECT_TRUE(shows(page, first)) << "Home after the keys";
+    }
+
+    for (int i = 0; i < 3; ++i)
+        page.tap("ArrowLeft", {"ControlLeft"});
+    for (int i = 0; i < 2; ++i)
+        page.tap("ArrowUp", {"ControlLeft"});
+    page.tap("Equal");
+    page.tap("NumpadAdd");
+    page.tap("Minus");
+    Camera turned;
+    turned.azimuth = 5;
+    turned.elevation = 10;
+    turned.distance = 3.6;
+    ASSERT_TRUE(tip_reaches(page, project(turned, 1, 0, 1)));
+    expect_grid_seen_by(page.last, turned);
+    page.tap("Home");
+    EXPECT_TRUE(shows(page, first)) << "Home after turns and zooms by the keys";
+    EXPECT_EQ(page.logs(), "[]");
+}
+
 // Two fingers moving together orbit as the right button does, one degree per
 // CSS pixel of their mean motion; spreading them zooms in one wheel notch per
 // ratio of 1/0.9 and closing them zooms back out.
 TEST(WebDemo, TouchTwoFingersOrbitAndPinchingZooms) {
     WebPage page;
+    SKIP_WHERE_LACKING(page, "touch");
     Camera camera;
     open_converged(page, camera);
 
@@ -517,6 +704,8 @@ TEST(WebDemo, TouchTwoFingersOrbitAndPinchingZooms) {
 // mouse moved afterwards, with no button of its own, changes nothing.
 TEST(WebDemo, TouchGesturesEndWithNothingHeld) {
     WebPage page;
+    SKIP_WHERE_LACKING(page, "touch");
+    LeftOut left_out;
     Camera camera;
     open_converged(page, camera);
     Pixel goal;
@@ -538,7 +727,7 @@ TEST(WebDemo, TouchGesturesEndWithNothingHeld) {
         EXPECT_TRUE(tip_reaches(page, goal));
     }
     const Pixel b = project(camera, 0.5, 0, 1.8);
-    {
+    if (!left_out.lacks(page, "touch-cancel", "a cancelled touch")) {
         SCOPED_TRACE("a cancelled touch");
         page.touch("start", {{1, goal.x, goal.y}});
         touch_glide(page, {{1, goal.x, goal.y}}, {{1, b.x, b.y}}, 8);
@@ -564,6 +753,8 @@ TEST(WebDemo, TouchGesturesEndWithNothingHeld) {
         EXPECT_TRUE(page.wait_for([&](const Image& i) { return goal_at(i, over.x, over.y); }, 2.0))
             << goal_at(page.last, over.x, over.y).message();
     }
+    if (!left_out.cases().empty())
+        GTEST_SKIP() << left_out.cases();
 }
 
 // A finger whose end never reaches the page is gone once an event no longer
@@ -571,6 +762,7 @@ TEST(WebDemo, TouchGesturesEndWithNothingHeld) {
 // lost finger it would orbit the camera and leave the goal where it was.
 TEST(WebDemo, TouchAFingerWhoseEndWasLostHoldsUpNoLaterDrag) {
     WebPage page;
+    SKIP_WHERE_LACKING(page, "touch");
     Camera camera;
     open_converged(page, camera);
 
@@ -598,14 +790,18 @@ TEST(WebDemo, TouchAFingerWhoseEndWasLostHoldsUpNoLaterDrag) {
 // per CSS pixel at any ratio.
 TEST(WebDemo, ResizesAndPixelRatiosReachTheSceneAndTheMouse) {
     WebPage page;
+    LeftOut left_out;
     open_converged(page);
     const struct {
         int width, height;
         double ratio;
     } cases[] = {{800, 600, 1.0}, {640, 400, 2.0}, {1024, 768, 1.0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
-                     std::to_string(c.ratio));
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                                 std::to_string(c.ratio);
+        SCOPED_TRACE(name);
+        if (c.ratio != 1.0 && left_out.lacks(page, "pixel-ratio", name))
+            continue;
         page.viewport(c.width, c.height, c.ratio);
         Camera camera;
         camera.width = static_cast<int>(c.width * c.ratio);
@@ -633,6 +829,8 @@ TEST(WebDemo, ResizesAndPixelRatiosReachTheSceneAndTheMouse) {
             EXPECT_TRUE(tip_reaches(page, seen, 4.0)) << "turned " << turn;
         }
     }
+    if (!left_out.cases().empty())
+        GTEST_SKIP() << left_out.cases();
 }
 
 // A phone held upright, 390 x 844 CSS pixels at 3 device pixels each: the
@@ -642,6 +840,8 @@ TEST(WebDemo, ResizesAndPixelRatiosReachTheSceneAndTheMouse) {
 // least a third as many frames a second as the 1024 x 768 page.
 TEST(WebDemo, PhoneUprightShowsTheArmAndTheGoalWithinItsPixelBudget) {
     WebPage page;
+    SKIP_WHERE_LACKING(page, "touch");
+    SKIP_WHERE_LACKING(page, "pixel-ratio");
     page.viewport(390, 844, 3, true);
     // The screenshot holds the page's 1170 x 2532 device pixels, onto which
     // the 984 x 2130 drawing buffer is stretched; the field of view is
@@ -717,6 +917,53 @@ TEST(WebDemo, KeysHeldWhenThePageLosesTheFocusAreLetGo) {
     EXPECT_TRUE(tip_reaches(page, seen));
 }
 
+// A held arrow moves the goal at each keydown the browser repeats while the
+// key is down, and no farther once the key is released, or once the page has
+// lost the focus, after which the browser sends it neither repeats nor the
+// release.
+TEST(WebDemo, AHeldArrowMovesTheGoalUntilReleasedOrUntilThePageLosesTheFocus) {
+    WebPage page;
+    SKIP_WHERE_LACKING(page, "key-repeat");
+    Camera camera;
+    open_converged(page, camera);
+    const double a = camera.azimuth * kDegree;
+    const struct {
+        const char* name;
+        const char* code;
+        int repeats;
+        // Along the camera's right.
+        double way;
+        bool focus_lost;
+    } cases[] = {
+        {"released", "ArrowRight", 5, 1, false},
+        {"focus lost", "ArrowLeft", 3, -1, true},
+    };
+    double along = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.key(c.code, true);
+        for (int i = 0; i < c.repeats; ++i) {
+            sleep_for(0.03);
+            page.key(c.code, true, nullptr, true);
+        }
+        along += c.way * 0.1 * (1 + c.repeats);
+        const Pixel held = project(camera, 1 + along * std::sin(a), 0, 1 - along * std::cos(a));
+        EXPECT_TRUE(tip_reaches(page, held)) << "while held";
+        if (c.focus_lost)
+            page.eval("window.dispatchEvent(new FocusEvent('blur'))");
+        else
+            page.key(c.code, false);
+        page.settle(0.5);
+        const Image after = page.capture();
+        EXPECT_TRUE(tip_on_goal(after, held.x, held.y));
+        page.settle(0.5);
+        EXPECT_TRUE(shows(page, after, 0)) << "the goal moved on";
+        if (c.focus_lost)
+            page.eval("window.dispatchEvent(new FocusEvent('focus'))");
+    }
+    EXPECT_EQ(page.logs(), "[]");
+}
+
 // S on a converged arm changes nothing.
 TEST(WebDemo, SLeavesAConvergedArmAlone) {
     WebPage page;
@@ -736,30 +983,42 @@ TEST(WebDemo, SLeavesAConvergedArmAlone) {
     EXPECT_EQ(page.eval("Module.ended === true"), "false");
 }
 
-// The panel of controls lists those of the input the device has, and at
-// start covers nothing of the arm, on a desktop page and on a phone.
+// The panel of controls lists those of the input the device has: the
+// mouse's and the keys', or the touch screen's, and the keys' too once a
+// key shows that a keyboard is there. At start it covers nothing of the arm,
+// on a desktop page and on a phone.
 TEST(WebDemo, ControlsPanelListsTheDevicesInputAwayFromTheArm) {
     const struct {
         const char* name;
         int width, height, ratio;
         bool mobile;
+        // Pressed and released before the panel is looked at, if any.
+        const char* key;
+        // Mouse, touch, keys.
         const char* lists;
     } cases[] = {
         // Headless Chromium reports no pointer; the mouse's controls are shown then.
-        {"desktop", 1024, 768, 1, false, "[true,false]"},
-        {"small page", 640, 400, 2, false, "[true,false]"},
-        {"phone", 390, 844, 3, true, "[false,true]"},
+        {"desktop", 1024, 768, 1, false, nullptr, "[true,false,true]"},
+        {"small page", 640, 400, 2, false, nullptr, "[true,false,true]"},
+        {"phone", 390, 844, 3, true, nullptr, "[false,true,false]"},
+        {"phone with a keyboard", 390, 844, 3, true, "ShiftLeft", "[false,true,true]"},
     };
+    LeftOut left_out;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WebPage page;
+        if ((c.mobile && left_out.lacks(page, "coarse-pointer", c.name)) ||
+            (c.ratio != 1 && left_out.lacks(page, "pixel-ratio", c.name)))
+            continue;
         page.viewport(c.width, c.height, c.ratio, c.mobile);
         page.open();
+        if (c.key != nullptr)
+            page.tap(c.key);
         EXPECT_EQ(page.eval("[document.getElementById('controls').hidden, "
                             "document.getElementById('controls-show').hidden]"),
                   "[false,true]");
-        EXPECT_EQ(page.eval("[!document.getElementById('controls-mouse').hidden, "
-                            "!document.getElementById('controls-touch').hidden]"),
+        EXPECT_EQ(page.eval("['mouse', 'touch', 'keys'].map(list => "
+                            "!document.getElementById('controls-' + list).hidden)"),
                   c.lists);
         double left = 0, top = 0, width = 0, height = 0;
         const std::string rect = page.eval(
@@ -782,6 +1041,8 @@ TEST(WebDemo, ControlsPanelListsTheDevicesInputAwayFromTheArm) {
         }
         EXPECT_EQ(arm, 0) << "pixels of the arm or the goal under the panel at " << rect;
     }
+    if (!left_out.cases().empty())
+        GTEST_SKIP() << left_out.cases();
 }
 
 // Hidden, the panel stays hidden in this browser, also after a reload, until
@@ -832,17 +1093,149 @@ TEST(WebDemo, ControlsPanelStaysHiddenOnceHiddenAndKeysNeedNoClick) {
     EXPECT_EQ(page.eval(state), "[false,true,true,null]") << "shown again, after a reload";
 }
 
+// Bright pixels, against the dark page, on the band up to 4 CSS pixels
+// outside an element's box, where a focus ring is drawn; and the pixels of
+// that band.
+struct Ring {
+    int bright;
+    int band;
+};
+
+Ring ring_around(WebPage& page, const std::string& id) {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    const std::string box = page.eval(
+        "(b => [b.left, b.top, b.right, b.bottom])(document."
+        "getElementById('" +
+        id + "').getBoundingClientRect())");
+    if (std::sscanf(box.c_str(), "[%lf,%lf,%lf,%lf]", &left, &top, &right, &bottom) != 4)
+        return {0, 0};
+    const Image image = page.capture();
+    Ring ring{0, 0};
+    for (int y = rounded(top) - 4; y < rounded(bottom) + 4; ++y) {
+        for (int x = rounded(left) - 4; x < rounded(right) + 4; ++x) {
+            const bool inside_box = x >= rounded(left) && x < rounded(right) && y >= rounded(top) &&
+                                    y < rounded(bottom);
+            if (inside_box || !image.inside(x, y))
+                continue;
+            const Rgb c = image.at(x, y);
+            ++ring.band;
+            ring.bright += std::max({c.r, c.g, c.b}) > 180 ? 1 : 0;
+        }
+    }
+    return ring;
+}
+
+// F1 and ? show and hide the panel of controls as its buttons do, and the
+// browser remembers it the same way; neither opens the browser's help or its
+// find, and a held F1 toggles once. F1 goes on to the program, which has no
+// use for it here; ? reaches nothing else, also where the layout makes it
+// with a key the program zooms with (Shift and the minus key's place on a
+// German keyboard). Tab takes the focus from the canvas to the panel's
+// button, with a ring around it, and Enter or Space presses it.
+TEST(WebDemo, F1AndQuestionMarkToggleTheControlsAndTabReachesTheirButtons) {
+    WebPage page;
+    LeftOut left_out;
+    open_converged(page);
+    page.settle(0.3);
+    const Image first = page.capture();
+    const std::string state =
+        "[document.getElementById('controls').hidden, "
+        "document.getElementById('controls-show').hidden, document.activeElement.id, "
+        "localStorage.getItem('ik-demo.controls')]";
+    const std::string shown = "[false,true,\"canvas\",null]";
+    const std::string hidden = "[true,false,\"canvas\",\"hidden\"]";
+    // The keydowns that went on past the page's own listeners and the
+    // program's, and whether their default was prevented.
+    page.eval(
+        "window.keysPast = []; window.addEventListener('keydown', e => { if (e.key !== 'Shift') "
+        "keysPast.push([e.code, e.defaultPrevented]); })");
+    const struct {
+        const char* name;
+        const char* code;
+        std::vector<const char*> held;
+        const char* value;
+        const char* past;
+    } cases[] = {
+        {"F1", "F1", {}, nullptr, "[[\"F1\",true],[\"F1\",true]]"},
+        {"?, Shift and /", "Slash", {"ShiftLeft"}, nullptr, "[]"},
+        {"?, Shift and the German minus key's place", "Minus", {"ShiftLeft"}, "?", "[]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.value != nullptr && left_out.lacks(page, "layout-keys", c.name))
+            continue;
+        page.eval("keysPast.length = 0");
+        page.tap(c.code, c.held, c.value);
+        EXPECT_EQ(page.eval(state), hidden);
+        page.tap(c.code, c.held, c.value);
+        EXPECT_EQ(page.eval(state), shown);
+        EXPECT_EQ(page.eval("keysPast"), c.past);
+        // The same scene under the panel shown again: the key did nothing else.
+        // NOTE: WebKitGTK draws the panel shown again (its translucent
+        // background, its rounded corners) up to 6 levels of 255 off from the
+        // first time; a scene that changed differs by far more.
+        EXPECT_TRUE(shows(page, first, 3.0, 8));
+    }
+
+    page.key("F1", true);
+    for (int i = 0; i < 3; ++i)
+        page.key("F1", true, nullptr, true);
+    page.key("F1", false);
+    EXPECT_EQ(page.eval(state), hidden) << "held";
+    page.open();
+    EXPECT_EQ(page.eval(state), hidden) << "after a reload";
+    page.tap("F1");
+    EXPECT_EQ(page.eval(state), shown);
+
+    const std::string focus =
+        "(e => [e.id, e.matches(':focus-visible'), getComputedStyle(e).outlineStyle !== 'none' "
+        "&& parseFloat(getComputedStyle(e).outlineWidth) > 0])(document.activeElement)";
+    const struct {
+        const char* button;
+        const char* press;
+        const std::string& after;
+    } presses[] = {{"controls-hide", "Enter", hidden}, {"controls-show", "Space", shown}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.button);
+        const Ring unfocused = ring_around(page, p.button);
+        page.tap("Tab");
+        EXPECT_EQ(page.eval(focus), std::string("[\"") + p.button + "\",true,true]");
+        const Ring focused = ring_around(page, p.button);
+        EXPECT_LT(unfocused.bright, unfocused.band / 10) << "before the Tab";
+        EXPECT_GT(focused.bright, focused.band / 4) << "of " << focused.band << " pixels around";
+        page.tap(p.press);
+        EXPECT_EQ(page.eval(state), p.after) << "after " << p.press;
+    }
+    EXPECT_EQ(page.logs(), "[]");
+    if (!left_out.cases().empty())
+        GTEST_SKIP() << left_out.cases();
+}
+
+// The canvas tells assistive technology what it is and which keys it takes.
+TEST(WebDemo, CanvasTellsAssistiveTechnologyWhatItIsAndWhichKeysItTakes) {
+    WebPage page;
+    SKIP_WHERE_LACKING(page, "ax");
+    page.open();
+    const std::string named = page.command("ax #canvas");
+    EXPECT_EQ(named.rfind("[\"application\",\"", 0), 0u) << named;
+    for (const char* key :
+         {"Arrow keys", "Page Up", "Page Down", "Ctrl", "plus", "minus", "Home", "F1"})
+        EXPECT_NE(named.find(key), std::string::npos) << key << " in " << named;
+    EXPECT_EQ(page.logs(), "[]");
+}
+
 // The driver's browser runs in a process group of its own, and the driver
 // ends the whole group however the driver itself is ended: told to quit, at
 // the end of its input (the test that ran it is gone), or by a signal. The
 // browser is started through a script that runs it as its child, as the
 // system's chromium does with a profile of its own: ending only the process
-// the driver started would leave the browser running.
+// the driver started would leave the browser running. (The engine's own
+// program: chromium, firefox, or WebKitWebDriver, which runs MiniBrowser.)
 TEST(WebDemo, DriverLeavesNoBrowserBehind) {
     const std::string wrapper = "/tmp/ik-web-e2e-browser-" + std::to_string(getpid());
     {
         std::ofstream script(wrapper);
-        script << "#!/bin/sh\nchromium \"$@\"\necho the browser ended >&2\n";
+        script << "#!/bin/sh\n" << engine_program() << " \"$@\"\necho the browser ended >&2\n";
     }
     ASSERT_EQ(chmod(wrapper.c_str(), 0700), 0);
     const struct {

@@ -39,8 +39,16 @@ TEST(WebKeys, CodesMapToTheVirtualKeysOfTheOtherBackends) {
         {"Space", VK_SPACE},
         {"Enter", VK_RETURN},
         {"NumpadEnter", VK_RETURN},
+        {"ArrowLeft", VK_LEFT},
         {"ArrowUp", VK_UP},
+        {"ArrowRight", VK_RIGHT},
+        {"ArrowDown", VK_DOWN},
+        {"PageUp", VK_PRIOR},
         {"PageDown", VK_NEXT},
+        {"Home", VK_HOME},
+        {"Tab", VK_TAB},
+        {"NumpadAdd", VK_ADD},
+        {"NumpadSubtract", VK_SUBTRACT},
         {"NumpadDivide", VK_DIVIDE},
         // Punctuation by its place on the keyboard, whatever character it makes.
         {"Semicolon", VK_OEM_1},
@@ -72,6 +80,45 @@ TEST(WebKeys, CodesMapToTheVirtualKeysOfTheOtherBackends) {
     for (const auto& c : cases)
         EXPECT_EQ(Web::virtual_key_from_code(c.code), c.key) << '"' << c.code << '"';
     EXPECT_EQ(Web::virtual_key_from_code(nullptr), 0);
+}
+
+// What the canvas keeps from the browser, with the focus on the canvas or on
+// a button of the page's controls.
+TEST(WebKeys, TheBrowserKeepsItsShortcutsTabAndTheKeysOfAFocusedControl) {
+    const struct {
+        int key;
+        bool control, meta, on_control;
+        bool kept;
+    } cases[] = {
+        // The canvas's own keys: no scrolling, no find-as-you-type.
+        {VK_UP, false, false, false, false},
+        {VK_NEXT, false, false, false, false},
+        {VK_HOME, false, false, false, false},
+        {VK_SPACE, false, false, false, false},
+        {VK_RETURN, false, false, false, false},
+        {VK_OEM_2, false, false, false, false},
+        {'S', false, false, false, false},
+        {VK_ESCAPE, false, false, false, false},
+        {VK_F1 - 1, false, false, false, false},
+        {VK_F12 + 1, false, false, false, false},
+        // Shortcuts: help, reload, developer tools, and Ctrl or Meta with anything.
+        {VK_F1, false, false, false, true},
+        {VK_F12, false, false, false, true},
+        {'R', true, false, false, true},
+        {VK_LEFT, true, false, false, true},
+        {'R', false, true, false, true},
+        // Tab moves the focus from the canvas to the page's controls.
+        {VK_TAB, false, false, false, true},
+        // A focused button presses with Enter or Space.
+        {VK_RETURN, false, false, true, true},
+        {VK_SPACE, false, false, true, true},
+        {VK_UP, false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Web::browser_keeps_key(c.key, c.control, c.meta, c.on_control), c.kept)
+            << "key 0x" << std::hex << c.key << std::dec << (c.control ? " with Ctrl" : "")
+            << (c.meta ? " with Meta" : "") << (c.on_control ? " on a control" : " on the canvas");
+    }
 }
 
 TEST(WebMouse, ButtonsAndModifiersBecomeKeyStateBits) {
