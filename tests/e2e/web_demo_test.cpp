@@ -72,10 +72,15 @@ int running_in_group(pid_t group) {
     return running;
 }
 
+// The engine the suite runs in: IK_WEB_ENGINE's, Chromium by default.
+std::string engine_name() {
+    const char* engine = std::getenv("IK_WEB_ENGINE");
+    return engine != nullptr && engine[0] != '\0' ? engine : "chromium";
+}
+
 // The program web_driver.mjs starts for the engine in IK_WEB_ENGINE.
 std::string engine_program() {
-    const char* engine = std::getenv("IK_WEB_ENGINE");
-    const std::string name = engine != nullptr && engine[0] != '\0' ? engine : "chromium";
+    const std::string name = engine_name();
     return name == "firefox" ? "firefox" : name == "webkit" ? "WebKitWebDriver" : "chromium";
 }
 
@@ -90,8 +95,8 @@ struct Finger {
 class WebPage {
 public:
     // `browser` names the command that starts the browser, or null for the
-    // engine's own (engine_program).
-    explicit WebPage(const char* browser = nullptr) {
+    // engine's own (engine_program); `engine` another engine than the suite's.
+    explicit WebPage(const char* browser = nullptr, const char* engine = nullptr) {
         const char* build = std::getenv("IK_WEB_BUILD");
         if (build == nullptr || build[0] == '\0')
             throw std::runtime_error(
@@ -105,6 +110,8 @@ public:
         if (pid_ == 0) {
             // The driver and its browser go with a test that dies.
             prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (engine != nullptr)
+                setenv("IK_WEB_ENGINE", engine, 1);
             dup2(to_child[0], 0);
             dup2(from_child[1], 1);
             close(to_child[1]);
@@ -417,6 +424,55 @@ TEST(WebDemo, PageHasItsTitleAndTheFirstFramesShowTheSceneWithTheTipOnTheStartGo
             << describe_near(page.last, at.x, at.y, 2);
     }
     EXPECT_EQ(page.logs(), "[]") << "nothing is printed, no GL error is raised";
+}
+
+// The scene once the arm has reached its start goal, with the page's panel
+// put away: the canvas alone.
+void converged_scene(WebPage& page, Image* scene) {
+    open_converged(page);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    page.eval(
+        "document.getElementById('controls').hidden = true, "
+        "document.getElementById('controls-show').hidden = true");
+    sleep_for(0.5);
+    *scene = page.capture();
+}
+
+// Each engine draws with a WebGL 2 of its own, from the same program: the
+// start scene here is Chromium's but for a few pixels at the edges of lines
+// and discs (measured: 0.19 % of the pixels off by more than 8 levels in a
+// channel, 0.05 % by more than 128, in Firefox and in WebKitGTK alike).
+TEST(WebDemo, TheStartSceneIsChromiumsButForAFewEdgePixels) {
+    if (engine_name() == "chromium")
+        GTEST_SKIP() << "compares another engine's picture with Chromium's";
+    Image here, chromium;
+    {
+        WebPage page;
+        converged_scene(page, &here);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        WebPage page(nullptr, "chromium");
+        converged_scene(page, &chromium);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(here.width, chromium.width);
+    ASSERT_EQ(here.height, chromium.height);
+    int beyond_8 = 0, beyond_128 = 0;
+    for (int y = 0; y < here.height; ++y) {
+        for (int x = 0; x < here.width; ++x) {
+            const Rgb a = here.at(x, y), b = chromium.at(x, y);
+            const int most =
+                std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            beyond_8 += most > 8;
+            beyond_128 += most > 128;
+        }
+    }
+    const double pixels = static_cast<double>(here.width) * here.height;
+    EXPECT_LE(beyond_8 / pixels, 0.01)
+        << beyond_8 << " pixels off by more than 8 levels; saved as " << save_image(here, "here")
+        << " and " << save_image(chromium, "chromium");
+    EXPECT_LE(beyond_128 / pixels, 0.0025) << beyond_128 << " pixels off by more than 128 levels";
 }
 
 // Where the drag tests move the goal on the ground, mouse and touch alike: to
@@ -1200,7 +1256,12 @@ TEST(WebDemo, F1AndQuestionMarkToggleTheControlsAndTabReachesTheirButtons) {
         const Ring unfocused = ring_around(page, p.button);
         page.tap("Tab");
         EXPECT_EQ(page.eval(focus), std::string("[\"") + p.button + "\",true,true]");
-        const Ring focused = ring_around(page, p.button);
+        // The ring may come a frame or two after the focus.
+        Ring focused = ring_around(page, p.button);
+        for (int i = 0; i < 20 && focused.bright <= focused.band / 4; ++i) {
+            sleep_for(0.1);
+            focused = ring_around(page, p.button);
+        }
         EXPECT_LT(unfocused.bright, unfocused.band / 10) << "before the Tab";
         EXPECT_GT(focused.bright, focused.band / 4) << "of " << focused.band << " pixels around";
         page.tap(p.press);

@@ -715,9 +715,18 @@ async function webkit(url, preload) {
   // page got, and set it again by the difference.
   const resize = async (w, h) => {
     let want = [Number(w), Number(h)];
-    for (let i = 0; i < 3; ++i) {
+    const inner = async () => JSON.parse(await evaluate("JSON.stringify([innerWidth, innerHeight])"));
+    for (let i = 0; i < 6; ++i) {
       await session("POST", "/window/rect", { x: 0, y: 0, width: want[0], height: want[1] });
-      const got = JSON.parse(await evaluate("JSON.stringify([innerWidth, innerHeight])"));
+      // The page takes the new size after the call returns: wait until two
+      // readings agree.
+      let got = await inner();
+      for (let t = 0; t < 20; ++t) {
+        await sleep(50);
+        const again = await inner();
+        if (again[0] === got[0] && again[1] === got[1]) break;
+        got = again;
+      }
       if (got[0] === Number(w) && got[1] === Number(h)) return;
       want = [want[0] + Number(w) - got[0], want[1] + Number(h) - got[1]];
     }
