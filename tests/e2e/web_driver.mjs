@@ -147,20 +147,25 @@ process.on("exit", end);
 for (const signal of ["SIGINT", "SIGTERM", "SIGHUP", "SIGPIPE"])
   process.on(signal, () => process.exit(1));
 
-class Session {
-  constructor(url) {
+// A browser's automation server over a WebSocket: commands by id, each
+// answered by its id; events to the listeners. `protocol` tells events and
+// failed answers of its kind apart.
+class Connection {
+  constructor(url, protocol) {
     this.socket = new WebSocket(url);
+    this.protocol = protocol;
     this.next = 1;
     this.pending = new Map();
     this.listeners = [];
     this.socket.onmessage = (event) => {
       const message = JSON.parse(event.data);
-      if (message.id && this.pending.has(message.id)) {
+      if (this.pending.has(message.id)) {
         const { resolve, reject } = this.pending.get(message.id);
         this.pending.delete(message.id);
-        if (message.error) reject(new Error(JSON.stringify(message.error)));
+        const error = protocol.error(message);
+        if (error) reject(new Error(error));
         else resolve(message.result);
-      } else if (message.method) {
+      } else if (protocol.isEvent(message)) {
         for (const listener of this.listeners) listener(message);
       }
     };
@@ -168,7 +173,7 @@ class Session {
   opened() {
     return new Promise((resolve, reject) => {
       this.socket.onopen = resolve;
-      this.socket.onerror = () => reject(new Error("cannot reach the browser's DevTools"));
+      this.socket.onerror = () => reject(new Error(`cannot reach the browser's ${this.protocol.name}`));
     });
   }
   send(method, params = {}) {
@@ -177,6 +182,19 @@ class Session {
     return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
   }
 }
+
+const devTools = {
+  name: "DevTools",
+  isEvent: (message) => Boolean(message.method),
+  error: (message) => (message.error ? JSON.stringify(message.error) : null),
+};
+
+const bidi = {
+  name: "WebDriver BiDi",
+  isEvent: (message) => message.type === "event",
+  error: (message) => (message.type === "error" ? `${message.error}: ${message.message}` : null),
+};
+
 
 // Decodes the browser's PNG (8-bit RGB or RGBA, not interlaced) to RGB rows.
 function decodePng(png) {
@@ -269,7 +287,7 @@ async function chromium(url) {
     }
   }
   const page = targets.find((t) => t.type === "page");
-  const session = new Session(page.webSocketDebuggerUrl);
+  const session = new Connection(page.webSocketDebuggerUrl, devTools);
   await session.opened();
   const logs = [];
   session.listeners.push((m) => {
@@ -504,37 +522,6 @@ function webdriverInput(perform, evaluate, engine) {
 }
 const touchCancel = "WebDriver's actions cannot cancel a touch (no pointerCancel)";
 
-// A WebDriver BiDi connection: commands by id, events to the listeners.
-class Bidi {
-  constructor(url) {
-    this.socket = new WebSocket(url);
-    this.next = 1;
-    this.pending = new Map();
-    this.listeners = [];
-    this.socket.onmessage = (event) => {
-      const message = JSON.parse(event.data);
-      if (message.type === "event") {
-        for (const listener of this.listeners) listener(message);
-      } else if (this.pending.has(message.id)) {
-        const { resolve, reject } = this.pending.get(message.id);
-        this.pending.delete(message.id);
-        if (message.type === "error") reject(new Error(`${message.error}: ${message.message}`));
-        else resolve(message.result);
-      }
-    };
-  }
-  opened() {
-    return new Promise((resolve, reject) => {
-      this.socket.onopen = resolve;
-      this.socket.onerror = () => reject(new Error("cannot reach the browser's WebDriver BiDi"));
-    });
-  }
-  send(method, params = {}) {
-    const id = this.next++;
-    this.socket.send(JSON.stringify({ id, method, params }));
-    return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
-  }
-}
 
 // Firefox (ESR), headless, through the WebDriver BiDi server built into it.
 // NOTE: headless Firefox has WebGL only with an X display to open (DISPLAY,
@@ -572,7 +559,7 @@ async function firefox(url) {
     });
     child.on("exit", () => reject(new Error("Firefox ended at start: " + log.slice(-500))));
   });
-  const session = new Bidi(address + "/session");
+  const session = new Connection(address + "/session", bidi);
   await session.opened();
   await session.send("session.new", { capabilities: { alwaysMatch: { unhandledPromptBehavior: { default: "ignore" } } } });
   const { contexts } = await session.send("browsingContext.getTree", { maxDepth: 0 });
