@@ -4,7 +4,7 @@
 #
 # Component  targets                  depends on
 #   math     math, assert_warn        (Eigen, compiled in)
-#   orv      orv, platform            math (assert_warn), GLEW, OpenGL (GLX), X11
+#   orv      orv, platform            math (assert_warn), GLEW, OpenGL (GLX, EGL), X11, Wayland
 #   quarn    quarn                    math, orv, GLEW, OpenGL, FreeType, OpenCL
 #   sinew    sinew                    math, quarn (its inspection drawing)
 set(IK_HEADER_FOLDER ik_demo)

@@ -29,7 +29,7 @@ windowing.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # What building against the libraries needs besides them.
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS
-    "cmake, libglew-dev, libgl-dev, libfreetype-dev, ocl-icd-opencl-dev, libx11-dev")
+    "cmake, libglew-dev, libgl-dev, libegl-dev, libfreetype-dev, ocl-icd-opencl-dev, libx11-dev, libwayland-dev, libxkbcommon-dev, pkg-config")
 endif()
 
 include(CPack)

@@ -3,10 +3,17 @@
 // The Win32-shaped window-system services the windowing library is written
 // against: window classes and a window procedure fed with messages, private
 // device contexts with numbered pixel formats, rendering contexts, a
-// millisecond clock and a 1 ms wait. Three backends implement them: X11 + GLX
-// (x11_*.cpp), Win32 + WGL (win32_*.cpp) and the browser over Emscripten's
-// HTML5 events and WebGL 2 (web_*.cpp); CMake builds the one of the target.
-// Nothing here exposes a type of the underlying window system.
+// millisecond clock and a 1 ms wait. Four backends implement them: X11 + GLX
+// (x11_*.cpp), Wayland + EGL (wayland_*.cpp), Win32 + WGL (win32_*.cpp) and
+// the browser over Emscripten's HTML5 events and WebGL 2 (web_*.cpp). Windows
+// and the browser build their one backend. The Linux build holds both X11
+// and Wayland and picks one at the first call that needs a window system, for
+// the whole run (linux_backends.cpp): Wayland when libwayland can connect to
+// a compositor (WAYLAND_DISPLAY, or wayland-0 in XDG_RUNTIME_DIR), else X11
+// when Xlib can open a display (DISPLAY); with neither it says so in one
+// line on standard error and exits with status 1. The program itself reads
+// none of those variables. Nothing here exposes a type of the underlying
+// window system.
 //
 // What every backend guarantees, whatever its window system does natively:
 // - Pointer capture: from a button press until the last button is let go,
@@ -318,7 +325,12 @@ bool set_window_text(WindowHandle window, const char16_t* text);
 // screen, `xrdb -merge` by hand), read from the root window's
 // RESOURCE_MANAGER once, when the display opens, and rounded to a whole DPI;
 // 96 without it or with a value that is not a number from 48 to 768. Every
-// window of the display has it, and a change after start is not seen.
+// window of the display has it, and a change after start is not seen. On
+// Wayland a window keeps its size in the compositor's logical units and is
+// drawn at the scale of the outputs it is on (the fractional scale the
+// compositor prefers, where it says one): 96 times that scale, the finest
+// output's before the window is shown. Its client area, and the positions
+// in its messages, are in the buffer's pixels.
 std::uint32_t get_dpi_for_window(WindowHandle window);
 CursorHandle load_cursor(InstanceHandle instance, int id);
 BrushHandle get_stock_object(int id);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux_backends.h"
 #include "platform/x11_internal.h"
 
 #ifndef GLX_CONTEXT_MAJOR_VERSION_ARB
@@ -136,17 +137,13 @@ void forget_drawable(::Window xid) {
         bind(nullptr, nullptr);
 }
 
-}  // namespace X11
-
-using X11::display;
-using X11::find_window;
-using X11::glx;
+// The calls of platform.h, for the choice in linux_backends.cpp.
 
 int describe_pixel_format(DeviceContextHandle dc, int index, std::uint32_t bytes,
                           PixelFormatDescriptor* descriptor) {
     if (find_window(dc) == nullptr)
         return 0;
-    const std::vector<GLXFBConfig>& list = X11::configs();
+    const std::vector<GLXFBConfig>& list = configs();
     int count = static_cast<int>(list.size());
     if (index < 1 || index > count)
         return 0;
@@ -160,46 +157,46 @@ int describe_pixel_format(DeviceContextHandle dc, int index, std::uint32_t bytes
     pfd.size = sizeof pfd;
     pfd.version = 1;
     pfd.flags = PFD_SUPPORT_OPENGL;
-    if (X11::attribute(config, GLX_DOUBLEBUFFER))
+    if (attribute(config, GLX_DOUBLEBUFFER))
         pfd.flags |= PFD_DOUBLEBUFFER;
-    if (X11::attribute(config, GLX_STEREO))
+    if (attribute(config, GLX_STEREO))
         pfd.flags |= PFD_STEREO;
     XVisualInfo* visual = glXGetVisualFromFBConfig(display(), config);
-    if ((X11::attribute(config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) && visual != nullptr) {
+    if ((attribute(config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) && visual != nullptr) {
         pfd.flags |= PFD_DRAW_TO_WINDOW;
     }
-    if (X11::attribute(config, GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG) {
+    if (attribute(config, GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG) {
         pfd.flags |= PFD_GENERIC_FORMAT;
     }
-    pfd.pixel_type = (X11::attribute(config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) ? PFD_TYPE_RGBA
-                                                                              : PFD_TYPE_COLORINDEX;
-    pfd.red_bits = static_cast<std::uint8_t>(X11::attribute(config, GLX_RED_SIZE));
-    pfd.green_bits = static_cast<std::uint8_t>(X11::attribute(config, GLX_GREEN_SIZE));
-    pfd.blue_bits = static_cast<std::uint8_t>(X11::attribute(config, GLX_BLUE_SIZE));
-    pfd.alpha_bits = static_cast<std::uint8_t>(X11::attribute(config, GLX_ALPHA_SIZE));
+    pfd.pixel_type =
+        (attribute(config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) ? PFD_TYPE_RGBA : PFD_TYPE_COLORINDEX;
+    pfd.red_bits = static_cast<std::uint8_t>(attribute(config, GLX_RED_SIZE));
+    pfd.green_bits = static_cast<std::uint8_t>(attribute(config, GLX_GREEN_SIZE));
+    pfd.blue_bits = static_cast<std::uint8_t>(attribute(config, GLX_BLUE_SIZE));
+    pfd.alpha_bits = static_cast<std::uint8_t>(attribute(config, GLX_ALPHA_SIZE));
     pfd.color_bits = static_cast<std::uint8_t>(pfd.red_bits + pfd.green_bits + pfd.blue_bits);
     if (visual != nullptr) {
-        pfd.red_shift = X11::shift_of(visual->red_mask);
-        pfd.green_shift = X11::shift_of(visual->green_mask);
-        pfd.blue_shift = X11::shift_of(visual->blue_mask);
+        pfd.red_shift = shift_of(visual->red_mask);
+        pfd.green_shift = shift_of(visual->green_mask);
+        pfd.blue_shift = shift_of(visual->blue_mask);
         XFree(visual);
     }
-    pfd.accum_red_bits = static_cast<std::uint8_t>(X11::attribute(config, GLX_ACCUM_RED_SIZE));
-    pfd.accum_green_bits = static_cast<std::uint8_t>(X11::attribute(config, GLX_ACCUM_GREEN_SIZE));
-    pfd.accum_blue_bits = static_cast<std::uint8_t>(X11::attribute(config, GLX_ACCUM_BLUE_SIZE));
-    pfd.accum_alpha_bits = static_cast<std::uint8_t>(X11::attribute(config, GLX_ACCUM_ALPHA_SIZE));
+    pfd.accum_red_bits = static_cast<std::uint8_t>(attribute(config, GLX_ACCUM_RED_SIZE));
+    pfd.accum_green_bits = static_cast<std::uint8_t>(attribute(config, GLX_ACCUM_GREEN_SIZE));
+    pfd.accum_blue_bits = static_cast<std::uint8_t>(attribute(config, GLX_ACCUM_BLUE_SIZE));
+    pfd.accum_alpha_bits = static_cast<std::uint8_t>(attribute(config, GLX_ACCUM_ALPHA_SIZE));
     pfd.accum_bits = static_cast<std::uint8_t>(pfd.accum_red_bits + pfd.accum_green_bits +
                                                pfd.accum_blue_bits + pfd.accum_alpha_bits);
-    pfd.depth_bits = static_cast<std::uint8_t>(X11::attribute(config, GLX_DEPTH_SIZE));
-    pfd.stencil_bits = static_cast<std::uint8_t>(X11::attribute(config, GLX_STENCIL_SIZE));
-    pfd.aux_buffers = static_cast<std::uint8_t>(X11::attribute(config, GLX_AUX_BUFFERS));
+    pfd.depth_bits = static_cast<std::uint8_t>(attribute(config, GLX_DEPTH_SIZE));
+    pfd.stencil_bits = static_cast<std::uint8_t>(attribute(config, GLX_STENCIL_SIZE));
+    pfd.aux_buffers = static_cast<std::uint8_t>(attribute(config, GLX_AUX_BUFFERS));
     *descriptor = pfd;
     return count;
 }
 
 bool set_pixel_format(DeviceContextHandle dc, int index, const PixelFormatDescriptor*) {
-    X11::NativeWindowRecord* record = find_window(dc);
-    const std::vector<GLXFBConfig>& list = X11::configs();
+    NativeWindowRecord* record = find_window(dc);
+    const std::vector<GLXFBConfig>& list = configs();
     // A window's pixel format can be set once, as on the original platform.
     if (record == nullptr || record->pixel_format != 0)
         return false;
@@ -210,7 +207,7 @@ bool set_pixel_format(DeviceContextHandle dc, int index, const PixelFormatDescri
     if (visual == nullptr)
         return false;
     if (XVisualIDFromVisual(record->visual) != visual->visualid || record->depth != visual->depth) {
-        X11::recreate_window(record, visual->visual, visual->depth);
+        recreate_window(record, visual->visual, visual->depth);
     }
     XFree(visual);
     record->pixel_format = index;
@@ -219,12 +216,12 @@ bool set_pixel_format(DeviceContextHandle dc, int index, const PixelFormatDescri
 }
 
 int get_pixel_format(DeviceContextHandle dc) {
-    X11::NativeWindowRecord* record = find_window(dc);
+    NativeWindowRecord* record = find_window(dc);
     return record != nullptr ? record->pixel_format : 0;
 }
 
 bool swap_buffers(DeviceContextHandle dc) {
-    X11::NativeWindowRecord* record = X11::find_live_window(dc);
+    NativeWindowRecord* record = find_live_window(dc);
     if (record == nullptr || record->fb_config == nullptr)
         return false;
     glXSwapBuffers(display(), record->xid);
@@ -232,11 +229,11 @@ bool swap_buffers(DeviceContextHandle dc) {
 }
 
 RenderContextHandle wgl_create_context(DeviceContextHandle dc) {
-    X11::NativeWindowRecord* record = find_window(dc);
+    NativeWindowRecord* record = find_window(dc);
     if (record == nullptr || record->fb_config == nullptr)
         return nullptr;
     GLXFBConfig config = static_cast<GLXFBConfig>(record->fb_config);
-    X11::ErrorTrap trap;
+    ErrorTrap trap;
     GLXContext context = glXCreateNewContext(display(), config, GLX_RGBA_TYPE, nullptr, True);
     if (context == nullptr || trap.failed())
         return nullptr;
@@ -248,16 +245,16 @@ RenderContextHandle wgl_create_context(DeviceContextHandle dc) {
 bool wgl_make_current(DeviceContextHandle dc, RenderContextHandle context) {
     if (context == nullptr)
         dc = nullptr;
-    return X11::bind(dc, context);
+    return bind(dc, context);
 }
 
 bool wgl_delete_context(RenderContextHandle context) {
-    X11::GlxState& g = glx();
+    GlxState& g = glx();
     auto found = g.contexts.find(context);
     if (found == g.contexts.end())
         return false;
     if (g.current_context == context)
-        X11::bind(nullptr, nullptr);
+        bind(nullptr, nullptr);
     glXDestroyContext(display(), found->second.context);
     g.contexts.erase(found);
     return true;
@@ -267,12 +264,12 @@ RenderContextHandle wgl_create_context_attribs(DeviceContextHandle dc, RenderCon
                                                const int* attributes) {
     using CreateContextAttribs =
         GLXContext (*)(Display*, GLXFBConfig, GLXContext, Bool, const int*);
-    X11::NativeWindowRecord* record = find_window(dc);
+    NativeWindowRecord* record = find_window(dc);
     if (record == nullptr || record->fb_config == nullptr)
         return nullptr;
     auto create = reinterpret_cast<CreateContextAttribs>(
         glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
-    if (create == nullptr || !X11::screen_has_extension("GLX_ARB_create_context"))
+    if (create == nullptr || !screen_has_extension("GLX_ARB_create_context"))
         return nullptr;
     // Version, flags and profile mask have the same values in both lists; the
     // layer plane has no counterpart and is dropped.
@@ -289,7 +286,7 @@ RenderContextHandle wgl_create_context_attribs(DeviceContextHandle dc, RenderCon
     if (found_share != glx().contexts.end())
         shared = found_share->second.context;
     GLXFBConfig config = static_cast<GLXFBConfig>(record->fb_config);
-    X11::ErrorTrap trap;
+    ErrorTrap trap;
     GLXContext context = create(display(), config, shared, True, translated.data());
     if (trap.failed()) {
         if (context != nullptr)
@@ -309,22 +306,22 @@ bool wgl_is_extension_supported(const char* name) {
     std::string wanted = name;
     if (wanted.compare(0, 4, "WGL_") == 0)
         wanted = "GLX_" + wanted.substr(4);
-    return X11::screen_has_extension(wanted.c_str());
+    return screen_has_extension(wanted.c_str());
 }
 
 // NOTE: GLEW reports the swap-control extensions from the client string even
 // when the screen lacks them, and querying GLX_SWAP_INTERVAL_EXT crashes
 // inside Mesa; so the screen's own string decides, and nothing is queried.
 bool wgl_swap_interval(int interval) {
-    X11::GlxState& g = glx();
-    X11::NativeWindowRecord* record = find_window(g.current_dc);
+    GlxState& g = glx();
+    NativeWindowRecord* record = find_window(g.current_dc);
     if (g.current_context == nullptr || record == nullptr)
         return false;
     auto address = [](const char* function) {
         return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(function));
     };
-    X11::ErrorTrap trap;
-    if (X11::screen_has_extension("GLX_EXT_swap_control")) {
+    ErrorTrap trap;
+    if (screen_has_extension("GLX_EXT_swap_control")) {
         using SwapIntervalExt = void (*)(Display*, GLXDrawable, int);
         auto set = reinterpret_cast<SwapIntervalExt>(address("glXSwapIntervalEXT"));
         if (set == nullptr)
@@ -332,14 +329,14 @@ bool wgl_swap_interval(int interval) {
         set(display(), record->xid, interval);
         return !trap.failed();
     }
-    if (X11::screen_has_extension("GLX_MESA_swap_control")) {
+    if (screen_has_extension("GLX_MESA_swap_control")) {
         using SwapIntervalMesa = int (*)(unsigned int);
         auto set = reinterpret_cast<SwapIntervalMesa>(address("glXSwapIntervalMESA"));
         if (set == nullptr || interval < 0)
             return false;
         return set(static_cast<unsigned int>(interval)) == 0 && !trap.failed();
     }
-    if (X11::screen_has_extension("GLX_SGI_swap_control")) {
+    if (screen_has_extension("GLX_SGI_swap_control")) {
         using SwapIntervalSgi = int (*)(int);
         auto set = reinterpret_cast<SwapIntervalSgi>(address("glXSwapIntervalSGI"));
         if (set == nullptr)
@@ -349,4 +346,5 @@ bool wgl_swap_interval(int interval) {
     return false;
 }
 
+}  // namespace X11
 }  // namespace Platform

@@ -7,13 +7,12 @@
 
 #include <cstring>
 
-#include "platform/testing.h"
+#include "platform/linux_testing.h"
 #include "platform/x11_internal.h"
 
 namespace Platform {
 namespace X11 {
 int make_current_count();
-}
 
 namespace Testing {
 namespace {
@@ -302,4 +301,5 @@ void sync() {
 }
 
 }  // namespace Testing
+}  // namespace X11
 }  // namespace Platform

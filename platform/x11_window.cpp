@@ -17,9 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/failure_internal.h"
+#include "platform/keysyms.h"
+#include "platform/linux_backends.h"
 #include "platform/message_queue.h"
 #include "platform/record.h"
+#include "platform/text.h"
 #include "platform/x11_internal.h"
 
 namespace Platform {
@@ -109,34 +111,6 @@ int on_x_io_error(Display*) {
     std::_Exit(1);
 }
 
-std::string to_utf8(const std::u16string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // WM_NAME is Latin-1; what it cannot hold becomes '?'.
 std::string to_latin1(const std::u16string& text) {
     std::string out;
@@ -166,7 +140,7 @@ void post(NativeWindowRecord* record, std::uint32_t message, WParam first, LPara
 void set_title_properties(NativeWindowRecord* record) {
     State& s = state();
     std::string latin1 = to_latin1(record->title);
-    std::string utf8 = to_utf8(record->title);
+    std::string utf8 = Text::to_utf8(record->title);
     XChangeProperty(s.display, record->xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(latin1.data()),
                     static_cast<int>(latin1.size()));
@@ -199,7 +173,7 @@ void set_normal_hints(NativeWindowRecord* record) {
 void set_window_properties(NativeWindowRecord* record) {
     State& s = state();
     set_title_properties(record);
-    std::string class_utf8 = to_utf8(record->class_name);
+    std::string class_utf8 = Text::to_utf8(record->class_name);
     XClassHint class_hint;
     class_hint.res_name = const_cast<char*>(class_utf8.c_str());
     class_hint.res_class = const_cast<char*>(class_utf8.c_str());
@@ -276,7 +250,7 @@ void apply_size_limits(NativeWindowRecord* record, int* width, int* height) {
                        {0, 0},
                        {1, 1},
                        {screen_width + 12, screen_height + 12}};
-    send_message(record->handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&info));
+    X11::send_message(record->handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&info));
     if (info.max_track_size.x > 0 && *width > info.max_track_size.x)
         *width = info.max_track_size.x;
     if (info.max_track_size.y > 0 && *height > info.max_track_size.y) {
@@ -314,11 +288,11 @@ void configure(NativeWindowRecord* record, int x, int y, int width, int height) 
 void send_geometry(NativeWindowRecord* record, bool always_move, int old_x = 0, int old_y = 0) {
     WindowHandle handle = record->handle;
     int x = record->x, y = record->y, width = record->width, height = record->height;
-    send_message(handle, WM_SIZE, size_code(record), make_lparam(width, height));
+    X11::send_message(handle, WM_SIZE, size_code(record), make_lparam(width, height));
     if (find_window(handle) == nullptr)
         return;
     if (always_move || x != old_x || y != old_y)
-        send_message(handle, WM_MOVE, 0, make_lparam(x, y));
+        X11::send_message(handle, WM_MOVE, 0, make_lparam(x, y));
 }
 
 Bool is_map_notify(Display*, XEvent* event, XPointer arg) {
@@ -399,7 +373,7 @@ void minimize(NativeWindowRecord* record) {
     }
     XFlush(s.display);
     record->minimized = true;
-    send_message(record->handle, WM_SIZE, SIZE_MINIMIZED, 0);
+    X11::send_message(record->handle, WM_SIZE, SIZE_MINIMIZED, 0);
 }
 
 void unminimize(NativeWindowRecord* record) {
@@ -453,102 +427,6 @@ void restore(NativeWindowRecord* record) {
         map_and_focus(record, true);
     }
     send_geometry(record, false, old_x, old_y);
-}
-
-int virtual_key(KeySym sym) {
-    if (sym >= XK_a && sym <= XK_z)
-        return static_cast<int>('A' + (sym - XK_a));
-    if (sym >= XK_A && sym <= XK_Z)
-        return static_cast<int>(sym);
-    if (sym >= XK_0 && sym <= XK_9)
-        return static_cast<int>(sym);
-    if (sym >= XK_F1 && sym <= XK_F24)
-        return VK_F1 + static_cast<int>(sym - XK_F1);
-    if (sym >= XK_KP_0 && sym <= XK_KP_9)
-        return VK_NUMPAD0 + static_cast<int>(sym - XK_KP_0);
-    switch (sym) {
-        case XK_Escape:
-            return VK_ESCAPE;
-        case XK_Shift_L:
-        case XK_Shift_R:
-            return VK_SHIFT;
-        case XK_Control_L:
-        case XK_Control_R:
-            return VK_CONTROL;
-        case XK_Alt_L:
-        case XK_Alt_R:
-        case XK_Meta_L:
-        case XK_Meta_R:
-            return VK_MENU;
-        case XK_space:
-            return VK_SPACE;
-        case XK_Return:
-        case XK_KP_Enter:
-            return VK_RETURN;
-        case XK_Tab:
-        case XK_ISO_Left_Tab:
-            return VK_TAB;
-        case XK_BackSpace:
-            return VK_BACK;
-        case XK_Left:
-            return VK_LEFT;
-        case XK_Up:
-            return VK_UP;
-        case XK_Right:
-            return VK_RIGHT;
-        case XK_Down:
-            return VK_DOWN;
-        case XK_Home:
-            return VK_HOME;
-        case XK_End:
-            return VK_END;
-        case XK_Prior:
-            return VK_PRIOR;
-        case XK_Next:
-            return VK_NEXT;
-        case XK_Insert:
-            return VK_INSERT;
-        case XK_Delete:
-            return VK_DELETE;
-        case XK_Pause:
-            return VK_PAUSE;
-        case XK_Caps_Lock:
-            return VK_CAPITAL;
-        case XK_KP_Multiply:
-            return VK_MULTIPLY;
-        case XK_KP_Add:
-            return VK_ADD;
-        case XK_KP_Subtract:
-            return VK_SUBTRACT;
-        case XK_KP_Decimal:
-            return VK_DECIMAL;
-        case XK_KP_Divide:
-            return VK_DIVIDE;
-        case XK_semicolon:
-            return VK_OEM_1;
-        case XK_equal:
-            return VK_OEM_PLUS;
-        case XK_comma:
-            return VK_OEM_COMMA;
-        case XK_minus:
-            return VK_OEM_MINUS;
-        case XK_period:
-            return VK_OEM_PERIOD;
-        case XK_slash:
-            return VK_OEM_2;
-        case XK_grave:
-            return VK_OEM_3;
-        case XK_bracketleft:
-            return VK_OEM_4;
-        case XK_backslash:
-            return VK_OEM_5;
-        case XK_bracketright:
-            return VK_OEM_6;
-        case XK_apostrophe:
-            return VK_OEM_7;
-        default:
-            return 0;
-    }
 }
 
 // The button and modifier bits the original platform puts in the first
@@ -681,7 +559,7 @@ void translate_event(XEvent& event) {
             break;
         case KeyPress:
         case KeyRelease: {
-            int key = virtual_key(XLookupKeysym(&event.xkey, 0));
+            int key = Keys::virtual_key(XLookupKeysym(&event.xkey, 0));
             if (key == 0)
                 break;
             bool press = event.type == KeyPress;
@@ -815,20 +693,13 @@ void drain_server_queue() {
 
 }  // namespace
 
-Display* display() {
+bool try_open_display() {
     State& s = state();
     if (s.display != nullptr)
-        return s.display;
-    const char* name = std::getenv("DISPLAY");
+        return true;
     s.display = XOpenDisplay(nullptr);
-    if (s.display == nullptr) {
-        std::fprintf(
-            stderr,
-            "platform: cannot open the X display \"%s\"; set DISPLAY to a running X server\n",
-            name != nullptr ? name : "");
-        std::fflush(stderr);
-        std::exit(1);
-    }
+    if (s.display == nullptr)
+        return false;
     XSetErrorHandler(on_x_error);
     XSetIOErrorHandler(on_x_io_error);
     s.screen = DefaultScreen(s.display);
@@ -851,7 +722,20 @@ Display* display() {
     s.utf8_string = atom("UTF8_STRING");
     // Xlib read the root window's RESOURCE_MANAGER as the connection opened.
     s.dpi = dpi_from_resources(XResourceManagerString(s.display));
-    return s.display;
+    return true;
+}
+
+Display* display() {
+    if (!try_open_display()) {
+        const char* name = std::getenv("DISPLAY");
+        std::fprintf(
+            stderr,
+            "platform: cannot open the X display \"%s\"; set DISPLAY to a running X server\n",
+            name != nullptr ? name : "");
+        std::fflush(stderr);
+        std::exit(1);
+    }
+    return state().display;
 }
 
 int screen() {
@@ -939,20 +823,16 @@ bool ErrorTrap::failed() {
     return s.error_count != previous_count_;
 }
 
-}  // namespace X11
-
-using X11::find_window;
-using X11::NativeWindowRecord;
-using X11::state;
+// The calls of platform.h, for the choice in linux_backends.cpp.
 
 std::uint16_t register_class(const WindowClass* window_class) {
     if (window_class == nullptr || window_class->class_name == nullptr)
         return 0;
-    X11::State& s = state();
+    State& s = state();
     std::u16string name = window_class->class_name;
     if (s.classes.count(name) != 0)
         return 0;
-    X11::ClassRecord& record = s.classes[name];
+    ClassRecord& record = s.classes[name];
     record.window_class = *window_class;
     record.name = name;
     record.window_class.class_name = record.name.c_str();
@@ -963,7 +843,7 @@ std::uint16_t register_class(const WindowClass* window_class) {
 bool unregister_class(const char16_t* class_name, InstanceHandle) {
     if (class_name == nullptr)
         return false;
-    X11::State& s = state();
+    State& s = state();
     std::u16string name = class_name;
     for (const auto& entry : s.windows) {
         if (entry.second->class_name == name)
@@ -976,50 +856,50 @@ WindowHandle create_window_ex(std::uint32_t ex_style, const char16_t* class_name
                               const char16_t* title, std::uint32_t style, int x, int y, int width,
                               int height, WindowHandle parent, MenuHandle, InstanceHandle,
                               void* creation_data) {
-    Display* d = X11::display();
-    X11::State& s = state();
-    auto found = s.classes.find(X11::from_wide(class_name));
+    Display* d = display();
+    State& s = state();
+    auto found = s.classes.find(from_wide(class_name));
     if (found == s.classes.end())
         return nullptr;
     auto owned = std::make_unique<NativeWindowRecord>();
     NativeWindowRecord* record = owned.get();
-    record->handle = X11::next_handle<WindowHandle>();
-    record->dc = X11::next_handle<DeviceContextHandle>();
+    record->handle = next_handle<WindowHandle>();
+    record->dc = next_handle<DeviceContextHandle>();
     record->procedure = found->second.window_class.procedure;
     record->class_name = found->first;
-    record->title = X11::from_wide(title);
+    record->title = from_wide(title);
     record->style = style & ~WS_VISIBLE;
     record->ex_style = ex_style;
     if (NativeWindowRecord* owner = find_window(parent))
         record->parent_xid = owner->xid;
     record->x = x;
     record->y = y;
-    record->width = X11::clamp_extent(width);
-    record->height = X11::clamp_extent(height);
+    record->width = clamp_extent(width);
+    record->height = clamp_extent(height);
     s.windows[record->handle] = std::move(owned);
     s.by_dc[record->dc] = record;
-    X11::apply_size_limits(record, &record->width, &record->height);
-    X11::create_server_window(record, DefaultVisual(d, s.screen), DefaultDepth(d, s.screen));
+    apply_size_limits(record, &record->width, &record->height);
+    create_server_window(record, DefaultVisual(d, s.screen), DefaultDepth(d, s.screen));
     XFlush(d);
     WindowHandle handle = record->handle;
-    if (send_message(handle, WM_CREATE, 0, reinterpret_cast<LParam>(creation_data)) == -1) {
-        destroy_window(handle);
+    if (X11::send_message(handle, WM_CREATE, 0, reinterpret_cast<LParam>(creation_data)) == -1) {
+        X11::destroy_window(handle);
         return nullptr;
     }
     if ((style & WS_VISIBLE) != 0)
-        show_window(handle, SW_SHOW);
+        X11::show_window(handle, SW_SHOW);
     return handle;
 }
 
 bool destroy_window(WindowHandle window) {
-    X11::State& s = state();
+    State& s = state();
     if (find_window(window) == nullptr)
         return false;
-    send_message(window, WM_DESTROY, 0, 0);
+    X11::send_message(window, WM_DESTROY, 0, 0);
     NativeWindowRecord* record = find_window(window);
     if (record == nullptr)
         return true;
-    X11::destroy_server_window(record);
+    destroy_server_window(record);
     XFlush(s.display);
     for (auto it = s.queue.begin(); it != s.queue.end();) {
         it = it->window == window ? s.queue.erase(it) : it + 1;
@@ -1043,7 +923,7 @@ LResult def_window_proc(WindowHandle window, std::uint32_t message, WParam, LPar
     Record::default_message(message);
     // A close request destroys the window unless the procedure handles it.
     if (message == WM_CLOSE)
-        destroy_window(window);
+        X11::destroy_window(window);
     return 0;
 }
 
@@ -1074,20 +954,19 @@ std::int32_t get_window_long(WindowHandle window, int index) {
 }
 
 bool move_window(WindowHandle window, int x, int y, int width, int height, bool) {
-    NativeWindowRecord* record = X11::find_live_window(window);
+    NativeWindowRecord* record = find_live_window(window);
     if (record == nullptr)
         return false;
-    width = X11::clamp_extent(width);
-    height = X11::clamp_extent(height);
-    X11::apply_size_limits(record, &width, &height);
-    if (X11::find_live_window(window) == nullptr)
+    width = clamp_extent(width);
+    height = clamp_extent(height);
+    apply_size_limits(record, &width, &height);
+    if (find_live_window(window) == nullptr)
         return false;
-    X11::configure(record, x, y, width, height);
-    X11::send_geometry(record, true);
+    configure(record, x, y, width, height);
+    send_geometry(record, true);
     return true;
 }
 
-namespace X11 {
 namespace {
 
 bool show(WindowHandle window, int command) {
@@ -1098,8 +977,8 @@ bool show(WindowHandle window, int command) {
     switch (command) {
         case SW_HIDE:
             if (record->mapped) {
-                XWithdrawWindow(X11::display(), record->xid, X11::screen());
-                XFlush(X11::display());
+                XWithdrawWindow(display(), record->xid, screen());
+                XFlush(display());
                 record->mapped = false;
             }
             break;
@@ -1107,22 +986,22 @@ bool show(WindowHandle window, int command) {
         case SW_SHOWNA:
         case SW_SHOWNOACTIVATE:
             if (!record->mapped && !record->minimized) {
-                X11::map_and_focus(record, command == SW_SHOW);
-                X11::send_geometry(record, false, record->x, record->y);
+                map_and_focus(record, command == SW_SHOW);
+                send_geometry(record, false, record->x, record->y);
             }
             break;
         case SW_SHOWNORMAL:
         case SW_RESTORE:
-            X11::restore(record);
+            restore(record);
             break;
         case SW_MINIMIZE:
         case SW_SHOWMINIMIZED:
         case SW_SHOWMINNOACTIVE:
             if (!record->minimized)
-                X11::minimize(record);
+                minimize(record);
             break;
         case SW_MAXIMIZE:
-            X11::maximize(record);
+            maximize(record);
             break;
         default:
             break;
@@ -1131,28 +1010,27 @@ bool show(WindowHandle window, int command) {
 }
 
 }  // namespace
-}  // namespace X11
 
 bool show_window(WindowHandle window, int command) {
     Record::show_call({false, command, 0, 0});
-    return X11::show(window, command);
+    return show(window, command);
 }
 
 // NOTE: X11 has no window animation; the blend shows or hides at once.
 bool animate_window(WindowHandle window, std::uint32_t time_ms, std::uint32_t flags) {
     Record::show_call({true, 0, time_ms, flags});
-    NativeWindowRecord* record = X11::find_live_window(window);
+    NativeWindowRecord* record = find_live_window(window);
     if (record == nullptr)
         return false;
     if ((flags & AW_HIDE) != 0) {
         if (!record->mapped)
             return false;
-        X11::show(window, SW_HIDE);
+        show(window, SW_HIDE);
         return true;
     }
     if (record->mapped)
         return false;
-    X11::show(window, SW_SHOW);
+    show(window, SW_SHOW);
     return true;
 }
 
@@ -1160,7 +1038,7 @@ bool animate_window(WindowHandle window, std::uint32_t time_ms, std::uint32_t fl
 // as the Xft.dpi resource, which holds for every window of the display.
 // Windows stay in the screen's own pixels; the caller scales what it draws.
 std::uint32_t get_dpi_for_window(WindowHandle) {
-    X11::display();
+    display();
     return state().dpi;
 }
 
@@ -1168,36 +1046,20 @@ bool set_window_text(WindowHandle window, const char16_t* text) {
     NativeWindowRecord* record = find_window(window);
     if (record == nullptr)
         return false;
-    record->title = X11::from_wide(text);
+    record->title = from_wide(text);
     if (record->xid == 0)
         return false;
-    X11::set_title_properties(record);
-    XFlush(X11::display());
+    set_title_properties(record);
+    XFlush(display());
     return true;
-}
-
-// Cursors and brushes are tokens: the server draws the default arrow and the
-// window background is black anyway.
-CursorHandle load_cursor(InstanceHandle, int id) {
-    return reinterpret_cast<CursorHandle>(static_cast<std::uintptr_t>(0x10000 + id));
-}
-
-BrushHandle get_stock_object(int id) {
-    return reinterpret_cast<BrushHandle>(static_cast<std::uintptr_t>(0x20000 + id));
 }
 
 bool peek_message(Message* message, WindowHandle filter, std::uint32_t first_message,
                   std::uint32_t last_message, std::uint32_t remove) {
-    X11::drain_server_queue();
+    drain_server_queue();
     return Queue::peek(state().queue, message, filter, first_message, last_message, remove);
 }
 
-namespace Native {
-
-// NOTE: a program started from a terminal or a desktop launcher has its
-// standard error shown or logged by them; there is no console to vanish.
-void show_failure(const char*, const char*) {}
-
-}  // namespace Native
+}  // namespace X11
 
 }  // namespace Platform

@@ -194,7 +194,14 @@ bool Context::check_pixel_format() {
 
 bool Context::load_entry_points() {
     glewExperimental = GL_TRUE;
-    const GLenum loaded = glewInit();
+    GLenum loaded = glewInit();
+#ifdef GLEW_ERROR_NO_GLX_DISPLAY
+    // NOTE: under an EGL context (Wayland) there is no GLX display; GLEW has
+    // loaded every OpenGL entry point by then and fails on the GLX ones
+    // only, which nothing here uses. Any other error is a failure.
+    if (loaded == GLEW_ERROR_NO_GLX_DISPLAY)
+        loaded = GLEW_OK;
+#endif
     glGetError();
     assert_warn(Platform::wgl_is_extension_supported("WGL_ARB_create_context"),
                 "Context creation not supported!");

@@ -376,9 +376,11 @@ Image Demo::capture_screen() {
 
 bool Demo::wait_for(const std::function<bool(const Image&)>& predicate, double seconds,
                     bool whole_screen) {
+    if (!whole_screen)
+        return Desktop::wait_for(predicate, seconds);
     Clock::time_point begin = Clock::now();
     for (;;) {
-        last = whole_screen ? capture_screen() : capture();
+        last = capture_screen();
         if (predicate(last))
             return true;
         if (seconds_since(begin) > seconds || !running()) {
@@ -409,9 +411,63 @@ void Demo::key(const char* keysym_name, bool press) {
     XSync(display, False);
 }
 
-void Demo::tap(const char* keysym_name) {
+void Desktop::tap(const char* keysym_name) {
     key(keysym_name, true);
     key(keysym_name, false);
+}
+
+bool Desktop::wait_for(const std::function<bool(const Image&)>& predicate, double seconds) {
+    Clock::time_point begin = Clock::now();
+    for (;;) {
+        last = capture();
+        if (predicate(last))
+            return true;
+        if (seconds_since(begin) > seconds || !running()) {
+            std::fprintf(stderr, "last capture: %s\n", save_image(last, "timeout").c_str());
+            return false;
+        }
+        sleep_for(0.02);
+    }
+}
+
+namespace {
+
+// Whether the program under test is a Windows build run by Wine, whose
+// windows minimise and take the keyboard the Windows way.
+bool runs_under_wine() {
+    return runs_another_build() &&
+           std::string(std::getenv("IK_DEMO_COMMAND")).rfind("wine", 0) == 0;
+}
+
+}  // namespace
+
+bool Demo::hide() {
+    if (runs_under_wine())
+        return false;
+    iconify();
+    return true;
+}
+
+bool Demo::take_keyboard(bool away) {
+    if (runs_under_wine())
+        return false;
+    if (away) {
+        const bool taken = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync,
+                                         GrabModeAsync, CurrentTime) == GrabSuccess;
+        XSync(display, False);
+        return taken;
+    }
+    XUngrabKeyboard(display, CurrentTime);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+// The desktop's scale as the test was told it (IK_EXPECT_DPI, which the
+// scaled legs set with the screen's resource or Wine's setting).
+double Demo::scale() const {
+    const char* dpi = std::getenv("IK_EXPECT_DPI");
+    return dpi != nullptr ? std::atof(dpi) / 96.0 : 1.0;
 }
 
 void Demo::send_close_request() {

@@ -4,6 +4,7 @@
 // through the X server: finds its window, reads pixels back, and sends input
 // with the test extension.
 
+#include "desktop.h"
 #include "scene.h"
 #include "tests/support/x_server.h"
 
@@ -18,25 +19,25 @@
 
 namespace e2e {
 
-class Demo {
+class Demo : public Desktop {
 public:
     Demo();
-    ~Demo();
+    ~Demo() override;
     Demo(const Demo&) = delete;
     Demo& operator=(const Demo&) = delete;
 
     // Starts the program and waits for its window to be shown.
-    void start();
-    bool running();
+    void start() override;
+    bool running() override;
     // Waits for the program to end; false on timeout. The exit status is in
     // exit_code (or -signal).
-    bool wait_exit(double seconds);
-    std::string read_stdout() const;
-    std::string read_stderr() const;
+    bool wait_exit(double seconds) override;
+    std::string read_stdout() const override;
+    std::string read_stderr() const override;
     // User plus system CPU seconds of the program so far.
     double cpu_seconds() const;
 
-    Image capture();
+    Image capture() override;
     // The whole screen, with (x, y) in root coordinates: what shows of a
     // window that lies partly off the screen.
     Image capture_screen();
@@ -44,12 +45,19 @@ public:
     // stays in `last`.
     bool wait_for(const std::function<bool(const Image&)>& predicate, double seconds,
                   bool whole_screen = false);
+    using Desktop::tap;
 
-    void move(int client_x, int client_y);
-    void button(int number, bool press);
-    void key(const char* keysym_name, bool press);
-    void tap(const char* keysym_name);
-    void send_close_request();
+    void move(int client_x, int client_y) override;
+    void button(int number, bool press) override;
+    void key(const char* keysym_name, bool press) override;
+    void send_close_request() override;
+    // Iconifies the window (bare Xvfb: unmaps it).
+    bool hide() override;
+    // A keyboard grab on the root window by the driver's own connection;
+    // given back, the focus returns to the window. Not under Wine, whose
+    // windows X cannot take the keyboard from in that way.
+    bool take_keyboard(bool away) override;
+    double scale() const override;
     // Asks the window manager to close the window, as its close button does;
     // it then sends the close request itself.
     void close_through_window_manager();
@@ -64,7 +72,7 @@ public:
     void client_size(int* width, int* height);
     // Waits until the server has handled our requests, then lets the program
     // run for a while to take them in.
-    void settle(double seconds);
+    void settle(double seconds) override;
 
     Display* display = nullptr;
     // The window that carries the title and takes the window manager's
@@ -72,8 +80,6 @@ public:
     Window window = 0;
     Window client = 0;
     pid_t pid = -1;
-    int exit_code = -1000;
-    Image last;
     std::string stdout_path;
     std::string stderr_path;
 

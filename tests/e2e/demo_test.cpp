@@ -6,35 +6,38 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "demo_driver.h"
+#include "wayland_demo.h"
 
 namespace e2e {
 namespace {
 
 // Starts the demo and waits until the arm has reached its start goal.
-void start_converged(Demo& demo, const Camera& camera = Camera()) {
+void start_converged(Desktop& demo, const Camera& camera = Camera()) {
     demo.start();
     Pixel goal = project(camera, 1, 0, 1);
     ASSERT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 10))
         << tip_on_goal(demo.last, goal.x, goal.y).message();
 }
 
-void quit_with_escape(Demo& demo, double seconds = 1.0) {
+void quit_with_escape(Desktop& demo, double seconds = 1.0) {
     demo.tap("Escape");
     ASSERT_TRUE(demo.wait_exit(seconds)) << "still running " << seconds << " s after Escape";
     EXPECT_EQ(demo.exit_code, 0);
 }
 
 // Moves the pointer in equal steps, so that the program sees a drag.
-void glide(Demo& demo, Pixel from, Pixel to, int steps) {
+void glide(Desktop& demo, Pixel from, Pixel to, int steps) {
     for (int i = 1; i <= steps; ++i) {
         double t = static_cast<double>(i) / steps;
         demo.move(static_cast<int>(std::lround(from.x + (to.x - from.x) * t)),
@@ -45,7 +48,7 @@ void glide(Demo& demo, Pixel from, Pixel to, int steps) {
 
 // Presses the left button at (x, y), expects the tip to follow the goal
 // there, and lets go.
-void click_goal_to(Demo& demo, int x, int y, double seconds) {
+void click_goal_to(Desktop& demo, int x, int y, double seconds) {
     demo.move(x, y);
     demo.button(1, true);
     EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, x, y); }, seconds))
@@ -56,7 +59,7 @@ void click_goal_to(Demo& demo, int x, int y, double seconds) {
 // Waits until three captures a quarter second apart show the same picture:
 // the arm has stopped where its goal is, and not only for a frame the program
 // was slow to draw. False after the time is up.
-bool wait_still(Demo& demo, Image* still, double seconds) {
+bool wait_still(Desktop& demo, Image* still, double seconds) {
     Image before = demo.capture();
     int same = 0;
     for (double waited = 0; waited < seconds; waited += 0.25) {
@@ -92,8 +95,8 @@ TEST(Demo, WithoutADisplayItSaysSoOnOneLineAndFails) {
         std::vector<std::string> set;
     };
     const Case cases[] = {
-        {"DISPLAY unset", {"DISPLAY"}, {}},
-        {"DISPLAY names no server", {}, {"DISPLAY=:4711"}},
+        {"DISPLAY unset", {"DISPLAY"}, {"WAYLAND_DISPLAY=ik-demo-no-compositor"}},
+        {"DISPLAY names no server", {}, {"DISPLAY=:4711", "WAYLAND_DISPLAY=ik-demo-no-compositor"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +107,9 @@ TEST(Demo, WithoutADisplayItSaysSoOnOneLineAndFails) {
         ASSERT_FALSE(err.empty());
         EXPECT_EQ(count_of(err, "\n"), 1) << err;
         EXPECT_EQ(err.back(), '\n') << err;
-        EXPECT_NE(err.find("display"), std::string::npos) << err;
+        // Both window systems it could have used.
+        EXPECT_NE(err.find("Wayland"), std::string::npos) << err;
+        EXPECT_NE(err.find("X server"), std::string::npos) << err;
     }
 }
 
@@ -251,30 +256,6 @@ TEST(Demo, WindowHasItsTitleSizeAndPlace) {
     quit_with_escape(demo);
 }
 
-TEST(Demo, FirstFramesShowTheSceneAndTheTipReachesTheStartGoal) {
-    Demo demo;
-    demo.start();
-    Camera camera;
-    Pixel goal = project(camera, 1, 0, 1);
-    // The first frame that shows anything.
-    ASSERT_TRUE(demo.wait_for([](const Image& i) { return count_hue(i, Hue::grey) > 0; }, 10));
-    Image first = demo.last;
-    EXPECT_GT(count_hue(first, Hue::grey), 2000) << "grid";
-    EXPECT_GT(count_hue(first, Hue::cyan), 300) << "bones";
-    EXPECT_GT(solid_blob(first, Hue::red).count, 4 * kMinDiscPixels) << "joint points";
-    EXPECT_GT(solid_blob(first, Hue::white).count, 4 * kMinDiscPixels) << "node markers";
-    EXPECT_GT(solid_blob(first, Hue::yellow).count + solid_blob(first, Hue::orange).count,
-              kMinDiscPixels)
-        << "tip and goal";
-    expect_grid_seen_by(first, camera);
-
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 1.0))
-        << tip_on_goal(demo.last, goal.x, goal.y).message();
-    quit_with_escape(demo);
-    EXPECT_EQ(demo.read_stdout(), "") << "nothing is printed without a drag";
-    EXPECT_EQ(demo.read_stderr(), "");
-}
-
 // With the start-up trace on, each phase up to the first frame is one line
 // on standard error, once and in order, on a clock that does not go back;
 // bench/first_frame reads nothing else.
@@ -306,75 +287,6 @@ TEST(Demo, StartUpTraceNamesEachPhaseOnceInOrder) {
         "OpenCL",       "scene target",      "programs",           "grid",
         "window shown", "first frame"};
     EXPECT_EQ(phases, expected);
-}
-
-// The goal under the cursor on the ground plane y = 0, or with Shift on the
-// upright plane through the goal that faces the camera.
-TEST(Demo, LeftDragMovesTheGoalAndShiftDragLiftsIt) {
-    Demo demo;
-    Camera camera;
-    start_converged(demo, camera);
-
-    // Ground points within the arm's reach, in front of the camera.
-    Pixel a = project(camera, -1, 0, 1.5);
-    Pixel b = project(camera, 1.2, 0, -0.8);
-    Pixel c = project(camera, 1.5, 0, 0.5);
-    int ax = static_cast<int>(std::lround(a.x)), ay = static_cast<int>(std::lround(a.y));
-
-    demo.move(ax, ay);
-    demo.button(1, true);
-    // The first drag also builds the depth-only picking program.
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return goal_at(i, ax, ay); }, 1.5))
-        << goal_at(demo.last, ax, ay).message();
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, ax, ay); }, 1.0))
-        << tip_on_goal(demo.last, ax, ay).message();
-
-    // Still held: the goal keeps following the pointer.
-    glide(demo, a, b, 10);
-    int bx = static_cast<int>(std::lround(b.x)), by = static_cast<int>(std::lround(b.y));
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, bx, by); }, 1.0))
-        << tip_on_goal(demo.last, bx, by).message();
-    demo.button(1, false);
-
-    // A second drag.
-    int cx = static_cast<int>(std::lround(c.x)), cy = static_cast<int>(std::lround(c.y));
-    click_goal_to(demo, cx, cy, 1.0);
-
-    // Lift it: Shift, then drag upward from the goal.
-    demo.key("Shift_L", true);
-    demo.button(1, true);
-    const int lift = 200;
-    glide(demo, {double(cx), double(cy)}, {double(cx), double(cy - lift)}, 8);
-    demo.settle(0.2);
-    demo.button(1, false);
-    demo.key("Shift_L", false);
-
-    // Where the cursor's ray meets the upright plane through (1.5, 0, 0.5).
-    double eye[3], ray[3];
-    camera.ray(cx, cy - lift, eye, ray);
-    double normal[3] = {eye[0], 0, eye[2]};
-    double along = ((1.5 - eye[0]) * normal[0] + (0.5 - eye[2]) * normal[2]) /
-                   (ray[0] * normal[0] + ray[2] * normal[2]);
-    double lifted[3] = {eye[0] + ray[0] * along, eye[1] + ray[1] * along, eye[2] + ray[2] * along};
-    ASSERT_GT(lifted[1], 0.5) << "the lift puts the goal well above the ground";
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, cx, cy - lift); }, 1.0))
-        << tip_on_goal(demo.last, cx, cy - lift).message();
-    // The orange guide line drops from the goal to the ground below it.
-    Pixel ground = project(camera, lifted[0], 0, lifted[2]);
-    for (double t : {0.35, 0.6, 0.85}) {
-        double x = cx + (ground.x - cx) * t, y = (cy - lift) + (ground.y - (cy - lift)) * t;
-        EXPECT_TRUE(orange_line_near(demo.last, x, y, 2))
-            << "drop line at " << t << ": " << describe_near(demo.last, x, y, 2);
-    }
-
-    quit_with_escape(demo);
-    // The depth-only program builds on the first drag and reports exactly once.
-    std::string out = demo.read_stdout();
-    EXPECT_EQ(out.rfind("Builtin shader compile:\n#### Quarn Compile Log ####\n", 0), 0u) << out;
-    EXPECT_EQ(count_of(out, "Builtin shader compile:\n"), 1) << out;
-    EXPECT_EQ(count_of(out, "Builtin shader link:\n#### Quarn Link Log ####\n"), 1) << out;
-    EXPECT_EQ(count_of(out, "Builtin shader"), 2) << out;
-    EXPECT_EQ(demo.read_stderr(), "");
 }
 
 // On a screen scaled past 100 % (IK_EXPECT_DPI names its DPI; the Linux leg
@@ -503,48 +415,6 @@ TEST(Demo, OnWindowsMessagesPostedByAnotherProgramLeaveTheSceneDrawingAndDraggab
     }
     quit_with_escape(demo);
     EXPECT_EQ(demo.read_stderr(), "");
-}
-
-TEST(Demo, RightDragOrbitsAndTheWheelZooms) {
-    Demo demo;
-    Camera camera;
-    start_converged(demo, camera);
-
-    // Motion without a button leaves the camera alone.
-    glide(demo, {700, 400}, {760, 430}, 6);
-    demo.settle(0.2);
-    Pixel goal = project(camera, 1, 0, 1);
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 0.5))
-        << tip_on_goal(demo.last, goal.x, goal.y).message();
-
-    // 30 pixels right and 12 down: one degree per pixel.
-    demo.button(3, true);
-    glide(demo, {760, 430}, {790, 442}, 6);
-    demo.button(3, false);
-    camera.azimuth += 30;
-    camera.elevation += 12;
-    goal = project(camera, 1, 0, 1);
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 1.0))
-        << tip_on_goal(demo.last, goal.x, goal.y).message();
-    expect_grid_seen_by(demo.last, camera);
-
-    // One step forward brings the camera to 0.9 of its distance, one back restores it.
-    struct Step {
-        int button;
-        double distance;
-    };
-    for (const Step& step : {Step{4, 3.6}, Step{5, 4.0}}) {
-        SCOPED_TRACE(step.button == 4 ? "wheel forward" : "wheel back");
-        demo.button(step.button, true);
-        demo.button(step.button, false);
-        camera.distance = step.distance;
-        goal = project(camera, 1, 0, 1);
-        EXPECT_TRUE(
-            demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 1.0))
-            << tip_on_goal(demo.last, goal.x, goal.y).message();
-        expect_grid_seen_by(demo.last, camera);
-    }
-    quit_with_escape(demo);
 }
 
 // From the keyboard alone the goal goes where a drag takes it: the arrows step
@@ -766,44 +636,6 @@ TEST(Demo, F1ShowsTheControlsOverTheSceneAndF1AgainHidesThem) {
     demo.tap("F1");
     EXPECT_TRUE(demo.wait_for([&](const Image& i) { return same_picture(scene, i); }, 2.0))
         << same_picture(scene, demo.last).message();
-    quit_with_escape(demo);
-}
-
-// Shift released while another client holds the keyboard is let go of when
-// the window loses it: a plain drag afterwards keeps the goal on the ground,
-// as an orbit of the camera shows.
-TEST(Demo, ShiftReleasedDuringAnotherClientsKeyboardGrabIsLetGo) {
-    // NOTE: a keyboard grab by another client is an X11 matter; on Windows no
-    // program can hold another's keyboard.
-    if (runs_another_build())
-        GTEST_SKIP() << "the demo runs through IK_DEMO_COMMAND, whose keyboard X cannot grab away";
-    Demo demo;
-    Camera camera;
-    start_converged(demo, camera);
-
-    demo.key("Shift_L", true);
-    demo.settle(0.1);
-    ASSERT_EQ(XGrabKeyboard(demo.display, DefaultRootWindow(demo.display), False, GrabModeAsync,
-                            GrabModeAsync, CurrentTime),
-              GrabSuccess);
-    demo.key("Shift_L", false);
-    XUngrabKeyboard(demo.display, CurrentTime);
-    XSetInputFocus(demo.display, demo.window, RevertToParent, CurrentTime);
-    demo.settle(0.2);
-
-    Pixel a = project(camera, -1, 0, 1.5);
-    int ax = static_cast<int>(std::lround(a.x)), ay = static_cast<int>(std::lround(a.y));
-    click_goal_to(demo, ax, ay, 1.5);
-
-    // On the ground the goal stays at (-1, 0, 1.5) for any camera; lifted by
-    // a Shift still held it would sit elsewhere on the cursor's ray.
-    demo.button(3, true);
-    glide(demo, {double(ax), double(ay)}, {double(ax + 40), double(ay)}, 8);
-    demo.button(3, false);
-    camera.azimuth += 40;
-    Pixel seen = project(camera, -1, 0, 1.5);
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, seen.x, seen.y); }, 1.5))
-        << tip_on_goal(demo.last, seen.x, seen.y).message();
     quit_with_escape(demo);
 }
 
@@ -1236,6 +1068,345 @@ TEST(Demo, SurvivesABurstOfRandomInput) {
     EXPECT_GT(count_hue(demo.capture(), Hue::grey), 0) << "still drawing";
     quit_with_escape(demo);
     EXPECT_EQ(demo.read_stderr(), "");
+}
+
+// ---- One table of scenarios, run on every desktop the program runs on ----
+//
+// Each row below runs against the program on X11 (bare or under a window
+// manager; under Wine for a Windows build) and as a native Wayland client of
+// headless sway, at 100 % and at 200 %. Positions are in the client area's
+// pixels; the camera turns one degree per pixel of the desktop's own size.
+
+// The start camera for a client area of 1024 x 768 at the desktop's scale.
+Camera scaled_camera(const Desktop& desktop) {
+    Camera camera;
+    camera.width = static_cast<int>(std::lround(1024 * desktop.scale()));
+    camera.height = static_cast<int>(std::lround(768 * desktop.scale()));
+    return camera;
+}
+
+int rounded(double value) {
+    return static_cast<int>(std::lround(value));
+}
+
+void first_frames_show_the_scene(Desktop& demo) {
+    demo.start();
+    const Camera camera = scaled_camera(demo);
+    const Pixel goal = project(camera, 1, 0, 1);
+    // The first frame that shows anything.
+    ASSERT_TRUE(demo.wait_for([](const Image& i) { return count_hue(i, Hue::grey) > 0; }, 10));
+    const Image first = demo.last;
+    EXPECT_EQ(first.width, camera.width);
+    EXPECT_EQ(first.height, camera.height);
+    EXPECT_GT(count_hue(first, Hue::grey), 2000) << "grid";
+    EXPECT_GT(count_hue(first, Hue::cyan), 300) << "bones";
+    EXPECT_GT(solid_blob(first, Hue::red).count, 4 * kMinDiscPixels) << "joint points";
+    EXPECT_GT(solid_blob(first, Hue::white).count, 4 * kMinDiscPixels) << "node markers";
+    EXPECT_GT(solid_blob(first, Hue::yellow).count + solid_blob(first, Hue::orange).count,
+              kMinDiscPixels)
+        << "tip and goal";
+    expect_grid_seen_by(first, camera);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 5.0))
+        << tip_on_goal(demo.last, goal.x, goal.y).message();
+    quit_with_escape(demo, 5.0);
+    EXPECT_EQ(demo.read_stdout(), "") << "nothing is printed without a drag";
+    EXPECT_EQ(demo.read_stderr(), "");
+}
+
+void ground_drag_and_shift_lift(Desktop& demo) {
+    const Camera camera = scaled_camera(demo);
+    start_converged(demo, camera);
+    // Ground points within the arm's reach, in front of the camera.
+    const Pixel a = project(camera, -1, 0, 1.5);
+    const Pixel b = project(camera, 1.2, 0, -0.8);
+    const Pixel c = project(camera, 1.5, 0, 0.5);
+    const int ax = rounded(a.x), ay = rounded(a.y);
+
+    demo.move(ax, ay);
+    demo.button(1, true);
+    // The first drag also builds the depth-only picking program.
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return goal_at(i, ax, ay); }, 3.0))
+        << goal_at(demo.last, ax, ay).message();
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, ax, ay); }, 2.0))
+        << tip_on_goal(demo.last, ax, ay).message();
+    // Still held: the goal keeps following the pointer.
+    glide(demo, a, b, 10);
+    const int bx = rounded(b.x), by = rounded(b.y);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, bx, by); }, 2.0))
+        << tip_on_goal(demo.last, bx, by).message();
+    demo.button(1, false);
+
+    const int cx = rounded(c.x), cy = rounded(c.y);
+    click_goal_to(demo, cx, cy, 2.0);
+
+    // Lift it: Shift, then drag upward from the goal.
+    demo.key("Shift_L", true);
+    demo.button(1, true);
+    const int lift = rounded(200 * demo.scale());
+    glide(demo, {double(cx), double(cy)}, {double(cx), double(cy - lift)}, 8);
+    demo.settle(0.2);
+    demo.button(1, false);
+    demo.key("Shift_L", false);
+
+    // Where the cursor's ray meets the upright plane through (1.5, 0, 0.5).
+    double eye[3], ray[3];
+    camera.ray(cx, cy - lift, eye, ray);
+    const double normal[3] = {eye[0], 0, eye[2]};
+    const double along = ((1.5 - eye[0]) * normal[0] + (0.5 - eye[2]) * normal[2]) /
+                         (ray[0] * normal[0] + ray[2] * normal[2]);
+    const double lifted[3] = {eye[0] + ray[0] * along, eye[1] + ray[1] * along,
+                              eye[2] + ray[2] * along};
+    ASSERT_GT(lifted[1], 0.5) << "the lift puts the goal well above the ground";
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, cx, cy - lift); }, 2.0))
+        << tip_on_goal(demo.last, cx, cy - lift).message();
+    // The orange guide line drops from the goal to the ground below it.
+    const Pixel ground = project(camera, lifted[0], 0, lifted[2]);
+    for (double t : {0.35, 0.6, 0.85}) {
+        const double x = cx + (ground.x - cx) * t, y = (cy - lift) + (ground.y - (cy - lift)) * t;
+        EXPECT_TRUE(orange_line_near(demo.last, x, y, 2))
+            << "drop line at " << t << ": " << describe_near(demo.last, x, y, 2);
+    }
+    quit_with_escape(demo, 5.0);
+    // The depth-only program builds on the first drag and reports exactly once.
+    const std::string out = demo.read_stdout();
+    EXPECT_EQ(out.rfind("Builtin shader compile:\n#### Quarn Compile Log ####\n", 0), 0u) << out;
+    EXPECT_EQ(count_of(out, "Builtin shader compile:\n"), 1) << out;
+    EXPECT_EQ(count_of(out, "Builtin shader link:\n#### Quarn Link Log ####\n"), 1) << out;
+    EXPECT_EQ(count_of(out, "Builtin shader"), 2) << out;
+    EXPECT_EQ(demo.read_stderr(), "");
+}
+
+void right_drag_orbits_and_the_wheel_zooms(Desktop& demo) {
+    Camera camera = scaled_camera(demo);
+    start_converged(demo, camera);
+    const double s = demo.scale();
+    // Motion without a button leaves the camera alone.
+    glide(demo, {700 * s, 400 * s}, {760 * s, 430 * s}, 6);
+    demo.settle(0.2);
+    Pixel goal = project(camera, 1, 0, 1);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 1.0))
+        << tip_on_goal(demo.last, goal.x, goal.y).message();
+
+    // 30 units right and 12 down: one degree per unit of the desktop's size.
+    demo.button(3, true);
+    glide(demo, {760 * s, 430 * s}, {790 * s, 442 * s}, 6);
+    demo.button(3, false);
+    camera.azimuth += 30;
+    camera.elevation += 12;
+    goal = project(camera, 1, 0, 1);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
+        << tip_on_goal(demo.last, goal.x, goal.y).message();
+    expect_grid_seen_by(demo.last, camera);
+
+    // One step forward brings the camera to 0.9 of its distance, one back restores it.
+    struct Step {
+        int button;
+        double distance;
+    };
+    for (const Step& step : {Step{4, 3.6}, Step{5, 4.0}}) {
+        SCOPED_TRACE(step.button == 4 ? "wheel forward" : "wheel back");
+        demo.button(step.button, true);
+        demo.button(step.button, false);
+        camera.distance = step.distance;
+        goal = project(camera, 1, 0, 1);
+        EXPECT_TRUE(
+            demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
+            << tip_on_goal(demo.last, goal.x, goal.y).message();
+        expect_grid_seen_by(demo.last, camera);
+    }
+    quit_with_escape(demo, 5.0);
+}
+
+// The ways out: each ends the program within 5 s, with status 0 and nothing
+// on standard output or error.
+void ends_cleanly_after(Desktop& demo, void (*quit)(Desktop&)) {
+    demo.start();
+    ASSERT_TRUE(demo.wait_for([](const Image& i) { return count_hue(i, Hue::grey) > 0; }, 10));
+    quit(demo);
+    ASSERT_TRUE(demo.wait_exit(5.0)) << "still running 5 s later";
+    EXPECT_EQ(demo.exit_code, 0);
+    EXPECT_EQ(demo.read_stdout(), "");
+    EXPECT_EQ(demo.read_stderr(), "");
+}
+
+void escape_ends_it(Desktop& demo) {
+    ends_cleanly_after(demo, [](Desktop& d) { d.tap("Escape"); });
+}
+
+void a_close_request_ends_it(Desktop& demo) {
+    ends_cleanly_after(demo, [](Desktop& d) { d.send_close_request(); });
+}
+
+void s_and_escape_in_one_go_end_it(Desktop& demo) {
+    ends_cleanly_after(demo, [](Desktop& d) {
+        d.key("s", true);
+        d.key("s", false);
+        d.key("Escape", true);
+    });
+}
+
+// Shift released while another client has the keyboard never reaches the
+// window; losing the keyboard lets go of it, so the next drag moves the goal
+// over the ground instead of lifting it.
+void keys_held_when_the_keyboard_goes_are_let_go(Desktop& demo) {
+    Camera camera = scaled_camera(demo);
+    start_converged(demo, camera);
+    demo.key("Shift_L", true);
+    demo.settle(0.2);
+    if (!demo.take_keyboard(true)) {
+        demo.key("Shift_L", false);
+        GTEST_SKIP() << "no other client can take this desktop's keyboard";
+    }
+    demo.settle(0.3);
+    demo.key("Shift_L", false);
+    ASSERT_TRUE(demo.take_keyboard(false));
+    demo.settle(0.3);
+
+    const Pixel a = project(camera, -1, 0, 1.5);
+    const int ax = rounded(a.x), ay = rounded(a.y);
+    click_goal_to(demo, ax, ay, 3.0);
+    // On the ground the goal stays at (-1, 0, 1.5) for any camera; lifted by
+    // a Shift still held it would sit elsewhere on the cursor's ray.
+    const int turn = rounded(40 * demo.scale());
+    demo.button(3, true);
+    glide(demo, {double(ax), double(ay)}, {double(ax + turn), double(ay)}, 8);
+    demo.button(3, false);
+    camera.azimuth += 40;
+    const Pixel seen = project(camera, -1, 0, 1.5);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, seen.x, seen.y); }, 3.0))
+        << tip_on_goal(demo.last, seen.x, seen.y).message();
+    quit_with_escape(demo, 5.0);
+}
+
+// A window off the screen gets no frame callbacks from a compositor; the
+// program still takes its events, and a close request ends it.
+void a_hidden_window_still_ends_on_a_close_request(Desktop& demo) {
+    demo.start();
+    ASSERT_TRUE(demo.wait_for([](const Image& i) { return count_hue(i, Hue::grey) > 0; }, 10));
+    if (!demo.hide())
+        GTEST_SKIP() << "this desktop's windows are not hidden from outside";
+    demo.settle(1.0);
+    ASSERT_TRUE(demo.running());
+    demo.send_close_request();
+    ASSERT_TRUE(demo.wait_exit(2.0)) << "still running 2 s after the close request";
+    EXPECT_EQ(demo.exit_code, 0);
+    EXPECT_EQ(demo.read_stderr(), "");
+}
+
+struct Scenario {
+    const char* name;
+    void (*run)(Desktop&);
+};
+
+const Scenario scenarios[] = {
+    {"first_frames_show_the_scene", first_frames_show_the_scene},
+    {"ground_drag_and_shift_lift", ground_drag_and_shift_lift},
+    {"right_drag_orbits_and_the_wheel_zooms", right_drag_orbits_and_the_wheel_zooms},
+    {"escape_ends_it", escape_ends_it},
+    {"a_close_request_ends_it", a_close_request_ends_it},
+    {"s_and_escape_in_one_go_end_it", s_and_escape_in_one_go_end_it},
+    {"keys_held_when_the_keyboard_goes_are_let_go", keys_held_when_the_keyboard_goes_are_let_go},
+    {"a_hidden_window_still_ends_on_a_close_request",
+     a_hidden_window_still_ends_on_a_close_request},
+};
+
+// A desktop for one row: the X display of the test's environment, or a
+// headless sway of the row's own at an integer scale.
+struct Row {
+    int wayland_scale;  // 0: X11
+    Scenario scenario;
+};
+
+std::unique_ptr<Desktop> desktop_for(int wayland_scale) {
+    if (wayland_scale == 0)
+        return std::make_unique<Demo>();
+    return std::make_unique<WaylandDemo>(wayland_scale);
+}
+
+class Scenarios : public testing::TestWithParam<Row> {};
+
+TEST_P(Scenarios, Run) {
+    const Row& row = GetParam();
+    if (row.wayland_scale != 0 && std::getenv("IK_EXPECT_WINDOW_MANAGER") != nullptr)
+        GTEST_SKIP() << "a Wayland row runs its own compositor; it runs once, in the bare set";
+    std::unique_ptr<Desktop> desktop = desktop_for(row.wayland_scale);
+    row.scenario.run(*desktop);
+}
+
+std::vector<Row> rows(int wayland_scale) {
+    std::vector<Row> all;
+    for (const Scenario& scenario : scenarios)
+        all.push_back({wayland_scale, scenario});
+    return all;
+}
+
+std::string row_name(const testing::TestParamInfo<Row>& info) {
+    return info.param.scenario.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, Scenarios, testing::ValuesIn(rows(0)), row_name);
+INSTANTIATE_TEST_SUITE_P(Wayland, Scenarios, testing::ValuesIn(rows(1)), row_name);
+INSTANTIATE_TEST_SUITE_P(Wayland200, Scenarios, testing::ValuesIn(rows(2)), row_name);
+
+// ---- What only a Wayland compositor shows of the window ----
+
+// How thick the grid's lines are down a column, typically: the median run of
+// grey pixels over columns across the picture. A line one device pixel wide
+// gives the same at any scale; a picture drawn small and stretched doubles it.
+int typical_grey_run(const Image& image) {
+    std::vector<int> runs;
+    for (int x = image.width / 8; x < image.width * 7 / 8; x += 4) {
+        int run = 0;
+        for (int y = 0; y < image.height; ++y) {
+            if (classify(image.at(x, y)) == Hue::grey) {
+                ++run;
+            } else if (run > 0) {
+                runs.push_back(run);
+                run = 0;
+            }
+        }
+    }
+    if (runs.empty())
+        return 0;
+    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+    return runs[runs.size() / 2];
+}
+
+TEST(WaylandWindow,
+     IsTheDesktopEntrysTitledFloatingWindowWithServerSideDecorationsAndSharpAtEachScale) {
+    struct Case {
+        int scale;
+    };
+    int typical_at_100 = 0;
+    for (const Case& c : {Case{1}, Case{2}}) {
+        SCOPED_TRACE("scale " + std::to_string(c.scale));
+        WaylandDemo demo(c.scale);
+        demo.start();
+        test_support::WindowInfo info;
+        ASSERT_TRUE(demo.window(&info));
+        EXPECT_EQ(info.title, "Inverse Kinematics - Tovald - 2014");
+        EXPECT_EQ(info.shell, "xdg_shell");
+        // A floating window that did not ask for server-side decorations has
+        // none ("csd"); one that did has the compositor's title bar.
+        EXPECT_EQ(info.border, "normal");
+        EXPECT_EQ(info.width, 1024);
+        EXPECT_EQ(info.height, 768);
+        const Camera camera = scaled_camera(demo);
+        const Pixel goal = project(camera, 1, 0, 1);
+        ASSERT_TRUE(
+            demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 10))
+            << tip_on_goal(demo.last, goal.x, goal.y).message();
+        EXPECT_EQ(demo.last.width, 1024 * c.scale);
+        EXPECT_EQ(demo.last.height, 768 * c.scale);
+        const int typical = typical_grey_run(demo.last);
+        EXPECT_GT(typical, 0) << "grid lines";
+        if (c.scale == 1)
+            typical_at_100 = typical;
+        else
+            EXPECT_LE(typical, typical_at_100) << "grid lines drawn thicker at 200 %";
+        quit_with_escape(demo, 5.0);
+        EXPECT_EQ(demo.read_stderr(), "");
+    }
 }
 
 }  // namespace

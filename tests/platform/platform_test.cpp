@@ -103,12 +103,13 @@ TEST(WindowClasses, UnknownHandlesAreNotFound) {
 }
 
 #ifndef _WIN32
-// An X11 matter: a Windows session always has its desktop.
+// A Linux matter: a Windows session always has its desktop.
 TEST(NoDisplayDeathTest, ExitsWithOneLineInsteadOfCrashing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             unsetenv("DISPLAY");
+            setenv("WAYLAND_DISPLAY", "ik-demo-no-compositor", 1);
             Platform::WindowClass c = class_named(u"no display");
             Platform::register_class(&c);
             Platform::create_window_ex(0, u"no display", u"t", 0, 0, 0, 10, 10, nullptr, nullptr,
@@ -116,7 +117,8 @@ TEST(NoDisplayDeathTest, ExitsWithOneLineInsteadOfCrashing) {
             std::_Exit(0);
         },
         testing::ExitedWithCode(1),
-        "^platform: cannot open the X display \"\"; set DISPLAY to a running X server\n$");
+        "^platform: cannot open a window: no Wayland compositor \\(WAYLAND_DISPLAY\\) and no X "
+        "server \\(DISPLAY\\) to connect to\n$");
 }
 #endif
 

@@ -1,0 +1,190 @@
+#include "wayland_demo.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <stdexcept>
+
+#include "demo_driver.h"
+#include "tests/support/wayland/capture.h"
+
+namespace e2e {
+namespace {
+
+constexpr const char* app_id = "ik-demo";
+
+// A window of another program, for taking the focus: the harness's probe
+// window, which floats at a size of its own.
+std::vector<std::string> other_window_command() {
+    return {WAYLAND_PROBE_PATH, "another window", "204080", "300x200"};
+}
+
+}  // namespace
+
+namespace {
+
+// Writes a cursor theme whose arrow is one transparent pixel, as an Xcursor
+// file: sway draws the cursor the program sets into its screenshots, and a
+// visible arrow would cover the goal being dragged under it.
+void write_invisible_cursor_theme(const std::string& icons) {
+    const std::string cursors = icons + "/default/cursors";
+    for (const std::string& dir : {icons, icons + "/default", cursors})
+        mkdir(dir.c_str(), 0755);
+    const std::uint32_t image_type = 0xfffd0002, nominal = 24;
+    const std::uint32_t words[] = {
+        0x72756358, 16,         0x10000, 1,     // "Xcur", header size, version, one entry
+        image_type, nominal,    28,             // the entry: type, size, where the image is
+        36,         image_type, nominal, 1,     // image header: size, type, size, version
+        1,          1,          0,       0, 0,  // width, height, hot spot, delay
+        0x00000000,                             // one pixel, transparent
+    };
+    std::ofstream file(cursors + "/left_ptr", std::ios::binary);
+    file.write(reinterpret_cast<const char*>(words), sizeof words);
+}
+
+}  // namespace
+
+// The demo's window floats at its own size, as on a stacking desktop, rather
+// than tiling the screen.
+WaylandDemo::WaylandDemo(int scale)
+    : server(1280 * scale, 960 * scale, scale, "for_window [app_id=\"ik-demo\"] floating enable"),
+      scale_(scale) {
+    if (!server.ready())
+        throw std::runtime_error("headless sway did not start: " + server.log());
+    // The seat's devices must exist before the window maps for it to get
+    // their input.
+    input_ =
+        std::make_unique<test_support::VirtualInput>(server.runtime_dir, server.wayland_display);
+    if (!input_->ready())
+        throw std::runtime_error("no virtual input devices on sway");
+}
+
+WaylandDemo::~WaylandDemo() {
+    // The program first, while its compositor still runs.
+    program_.reset();
+    other_.reset();
+    input_.reset();
+}
+
+void WaylandDemo::start() {
+    const std::string icons = server.runtime_dir + "-icons";
+    write_invisible_cursor_theme(icons);
+    std::vector<std::string> environment = server.client_environment();
+    environment.push_back("XCURSOR_PATH=" + icons);
+    // No X server in reach: the program must choose Wayland itself.
+    program_ = std::make_unique<Process>(
+        demo_command(), std::vector<std::string>{"DISPLAY", "XCURSOR_THEME"}, environment);
+    for (int i = 0; i < 600 && program_->running(); ++i) {
+        test_support::WindowInfo info;
+        if (server.find_window(app_id, &info) && info.visible && info.width > 1) {
+            window_ = info;
+            break;
+        }
+        sleep_for(0.05);
+    }
+    if (window_.width <= 1)
+        throw std::runtime_error("the demo window did not appear; stderr: " + read_stderr());
+    // Out of the way of the captures: sway draws the cursor into them.
+    input_->move_to(0, 0);
+    // The tree has the window's place a moment before the screen shows its
+    // buffer there; until then the capture is the desktop's even grey.
+    for (int i = 0; i < 200 && program_->running(); ++i) {
+        const Image image = capture();
+        const auto differs = [&image](std::uint32_t p) { return p != image.pixels.front(); };
+        if (!image.pixels.empty() &&
+            std::any_of(image.pixels.begin(), image.pixels.end(), differs)) {
+            break;
+        }
+        sleep_for(0.05);
+    }
+}
+
+bool WaylandDemo::running() {
+    return program_ != nullptr && program_->running();
+}
+
+bool WaylandDemo::wait_exit(double seconds) {
+    if (program_ == nullptr)
+        return false;
+    exit_code = program_->wait(seconds);
+    return exit_code != -2000;
+}
+
+std::string WaylandDemo::read_stdout() const {
+    return program_ != nullptr ? program_->read_stdout() : std::string();
+}
+
+std::string WaylandDemo::read_stderr() const {
+    return program_ != nullptr ? program_->read_stderr() : std::string();
+}
+
+bool WaylandDemo::window(test_support::WindowInfo* info) const {
+    return server.find_window(app_id, info);
+}
+
+Image WaylandDemo::capture() {
+    Image image;
+    test_support::WindowInfo info;
+    if (!window(&info) || !info.visible)
+        return image;
+    window_ = info;
+    test_support::RgbImage shot;
+    if (!test_support::capture(server, &shot, info.x, info.y, info.width, info.height))
+        return image;
+    image.width = shot.width;
+    image.height = shot.height;
+    image.pixels = std::move(shot.pixels);
+    return image;
+}
+
+void WaylandDemo::move(int client_x, int client_y) {
+    input_->move_to(window_.x + static_cast<double>(client_x) / scale_,
+                    window_.y + static_cast<double>(client_y) / scale_);
+}
+
+void WaylandDemo::button(int number, bool press) {
+    if (number == 4 || number == 5) {
+        if (press)
+            input_->wheel(number == 4 ? 1 : -1);
+        return;
+    }
+    input_->button(number, press);
+}
+
+void WaylandDemo::key(const char* keysym_name, bool press) {
+    if (!input_->key(keysym_name, press))
+        throw std::runtime_error(std::string("no key gives ") + keysym_name);
+}
+
+void WaylandDemo::send_close_request() {
+    server.command("[app_id=\"ik-demo\"] kill");
+}
+
+bool WaylandDemo::hide() {
+    return server.command("[app_id=\"ik-demo\"] move scratchpad");
+}
+
+bool WaylandDemo::take_keyboard(bool away) {
+    if (away) {
+        other_ = std::make_unique<Process>(other_window_command(), std::vector<std::string>{},
+                                           server.client_environment());
+        for (int i = 0; i < 200; ++i) {
+            test_support::WindowInfo info;
+            if (server.find_window("wayland-probe", &info) && info.visible)
+                return true;
+            sleep_for(0.05);
+        }
+        return false;
+    }
+    other_.reset();
+    return server.command("[app_id=\"ik-demo\"] focus");
+}
+
+void WaylandDemo::settle(double seconds) {
+    sleep_for(seconds);
+}
+
+}  // namespace e2e

@@ -1,0 +1,57 @@
+#pragma once
+
+// Runs the real ik-demo binary as a native Wayland client of a headless sway
+// of its own (no X server in reach) and works it from outside: input through
+// the compositor's virtual pointer and keyboard, pictures through its
+// screenshots, the window's place and state from its tree.
+
+#include <memory>
+#include <string>
+
+#include "desktop.h"
+#include "tests/support/wayland/sway_server.h"
+#include "tests/support/wayland/virtual_input.h"
+
+namespace e2e {
+
+class Process;
+
+class WaylandDemo : public Desktop {
+public:
+    // A compositor whose output is 1280 x 960 logical at the given integer
+    // scale.
+    explicit WaylandDemo(int scale);
+    ~WaylandDemo() override;
+
+    void start() override;
+    bool running() override;
+    bool wait_exit(double seconds) override;
+    std::string read_stdout() const override;
+    std::string read_stderr() const override;
+    Image capture() override;
+    void move(int client_x, int client_y) override;
+    void button(int number, bool press) override;
+    void key(const char* keysym_name, bool press) override;
+    void send_close_request() override;
+    // Moves the window to sway's scratchpad, off every workspace.
+    bool hide() override;
+    // Another client's window takes the focus, and with it the keyboard;
+    // given back, the demo's window is focused again.
+    bool take_keyboard(bool away) override;
+    void settle(double seconds) override;
+    double scale() const override { return scale_; }
+
+    // The window as the compositor holds it; false when it has none.
+    bool window(test_support::WindowInfo* info) const;
+
+    test_support::SwayServer server;
+
+private:
+    int scale_;
+    std::unique_ptr<test_support::VirtualInput> input_;
+    std::unique_ptr<Process> program_;
+    std::unique_ptr<Process> other_;
+    test_support::WindowInfo window_;
+};
+
+}  // namespace e2e
