@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "xdg-shell-client-protocol.h"
@@ -49,19 +50,26 @@ struct Probe {
     int height = 0;
     bool shown = false;
     bool closed = false;
+    // Buffers the compositor has not let go of yet, freed at the end.
+    std::map<wl_buffer*, struct Buffer*> buffers;
 };
 
 // What the buffer needs to be unmapped once the compositor lets go of it.
 struct Buffer {
+    Probe* probe = nullptr;
     void* pixels = nullptr;
     size_t size = 0;
 };
 
-void on_buffer_release(void* data, wl_buffer* buffer) {
-    auto* memory = static_cast<Buffer*>(data);
+void free_buffer(wl_buffer* buffer, Buffer* memory) {
     munmap(memory->pixels, memory->size);
+    memory->probe->buffers.erase(buffer);
     delete memory;
     wl_buffer_destroy(buffer);
+}
+
+void on_buffer_release(void* data, wl_buffer* buffer) {
+    free_buffer(buffer, static_cast<Buffer*>(data));
 }
 
 const wl_buffer_listener kBufferListener = {on_buffer_release};
@@ -86,7 +94,9 @@ wl_buffer* make_buffer(Probe* probe) {
                                                   WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
-    wl_buffer_add_listener(buffer, &kBufferListener, new Buffer{pixels, size});
+    auto* memory = new Buffer{probe, pixels, size};
+    probe->buffers[buffer] = memory;
+    wl_buffer_add_listener(buffer, &kBufferListener, memory);
     return buffer;
 }
 
@@ -295,6 +305,23 @@ int main(int argc, char** argv) {
                      wl_display_get_error(probe.display));
         return 1;
     }
+    // Everything made goes before the connection does, so that a leak check
+    // finds nothing left.
+    while (!probe.buffers.empty())
+        free_buffer(probe.buffers.begin()->first, probe.buffers.begin()->second);
+    xdg_toplevel_destroy(probe.toplevel);
+    xdg_surface_destroy(probe.shell_surface);
+    wl_surface_destroy(probe.surface);
+    if (probe.pointer != nullptr)
+        wl_pointer_destroy(probe.pointer);
+    if (probe.keyboard != nullptr)
+        wl_keyboard_destroy(probe.keyboard);
+    if (probe.seat != nullptr)
+        wl_seat_destroy(probe.seat);
+    xdg_wm_base_destroy(probe.wm_base);
+    wl_shm_destroy(probe.shm);
+    wl_compositor_destroy(probe.compositor);
+    wl_registry_destroy(registry);
     wl_display_disconnect(probe.display);
     return 0;
 }
