@@ -60,6 +60,12 @@ else()
     "DejaVu fonts" fonts-dejavu-core)
   install(FILES ${PROJECT_BINARY_DIR}/copyright
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${IK_PACKAGE_NAME})
+  # What the program is, how it picks its window system and which shared
+  # libraries it loads, for those who unpack the archive by hand.
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/README-linux.txt
+    ${PROJECT_BINARY_DIR}/README @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/README
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${IK_PACKAGE_NAME})
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

@@ -27,9 +27,12 @@ CMake package IKDemo: math, the kinematics solver, OpenGL 4 rendering and
 windowing.")
   # The shared libraries ik-demo loads, named by dpkg-shlibdeps.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The plugin that draws the window's title bar where the compositor draws
+  # none (GNOME); without it the window shows none.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo")
   # What building against the libraries needs besides them.
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS
-    "cmake, libglew-dev, libgl-dev, libegl-dev, libfreetype-dev, ocl-icd-opencl-dev, libx11-dev, libwayland-dev, libxkbcommon-dev, pkg-config")
+    "cmake, libglew-dev, libgl-dev, libegl-dev, libfreetype-dev, ocl-icd-opencl-dev, libx11-dev, libwayland-dev, libxkbcommon-dev, libdecor-0-dev, pkg-config")
 endif()
 
 include(CPack)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/failure_internal.h"
+#include "platform/record.h"
 
 namespace Platform {
 namespace Linux {
@@ -41,6 +42,22 @@ Backend backend() {
     }
 IK_PLATFORM_WINDOW_CALLS(IK_PLATFORM_PASS_CALL)
 #undef IK_PLATFORM_PASS_CALL
+
+LResult def_window_proc(WindowHandle window, std::uint32_t message, WParam, LParam) {
+    Record::default_message(message);
+    // A close request destroys the window unless the procedure handles it.
+    if (message == WM_CLOSE)
+        destroy_window(window);
+    return 0;
+}
+
+// NOTE: on X11 the window manager's frame lies outside the client window,
+// which is what is positioned; on Wayland the decorations are the
+// compositor's or drawn around the client area. Either way the outer
+// rectangle is the client rectangle.
+bool adjust_window_rect(Rect* rect, std::uint32_t, bool) {
+    return rect != nullptr;
+}
 
 // Cursors and brushes are tokens on both: each backend shows the arrow
 // itself, and the window background is black anyway.

@@ -24,14 +24,9 @@
     F(bool, destroy_window, (WindowHandle window), (window))                                       \
     F(DeviceContextHandle, get_dc, (WindowHandle window), (window))                                \
     F(int, release_dc, (WindowHandle window, DeviceContextHandle dc), (window, dc))                \
-    F(LResult, def_window_proc,                                                                    \
-      (WindowHandle window, std::uint32_t message, WParam first, LParam second),                   \
-      (window, message, first, second))                                                            \
     F(LResult, send_message,                                                                       \
       (WindowHandle window, std::uint32_t message, WParam first, LParam second),                   \
       (window, message, first, second))                                                            \
-    F(bool, adjust_window_rect, (Rect * rect, std::uint32_t style, bool menu),                     \
-      (rect, style, menu))                                                                         \
     F(std::int32_t, get_window_long, (WindowHandle window, int index), (window, index))            \
     F(bool, move_window, (WindowHandle window, int x, int y, int width, int height, bool repaint), \
       (window, x, y, width, height, repaint))                                                      \

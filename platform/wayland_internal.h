@@ -18,6 +18,7 @@ struct xdg_toplevel;
 struct zxdg_toplevel_decoration_v1;
 struct wp_viewport;
 struct wp_fractional_scale_v1;
+struct libdecor_frame;
 
 namespace Platform::Wayland {
 
@@ -34,6 +35,9 @@ struct NativeWindowRecord {
     xdg_surface* shell_surface = nullptr;
     xdg_toplevel* toplevel = nullptr;
     zxdg_toplevel_decoration_v1* decoration = nullptr;
+    // Where the client draws the decorations: the frame that holds the
+    // toplevel instead.
+    libdecor_frame* frame = nullptr;
     wp_viewport* viewport = nullptr;
     wp_fractional_scale_v1* fractional_scale = nullptr;
 

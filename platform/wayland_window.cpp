@@ -3,6 +3,7 @@
 // compositor offers them, the seat's pointer and keyboard (keymaps through
 // xkbcommon), and the scale of the outputs the window is on.
 
+#include <libdecor.h>
 #include <linux/input-event-codes.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -26,9 +27,9 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/keysyms.h"
 #include "platform/linux_backends.h"
+#include "platform/linux_common.h"
 #include "platform/message_queue.h"
 #include "platform/record.h"
-#include "platform/text.h"
 #include "platform/wayland_internal.h"
 #include "platform/wayland_scale.h"
 #include "viewporter-client-protocol.h"
@@ -42,11 +43,6 @@ namespace {
 // The desktop entry's name, by which docks and task bars match the window to
 // the installed program and its icon.
 constexpr const char* app_id = "ik-demo";
-
-struct ClassRecord {
-    WindowClass window_class;
-    std::u16string name;
-};
 
 struct Output {
     wl_output* output = nullptr;
@@ -67,14 +63,16 @@ struct State {
     wp_fractional_scale_manager_v1* fractional_scale_manager = nullptr;
     wp_viewporter* viewporter = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;
+    // Client-drawn decorations, for a compositor that draws none (no
+    // xdg-decoration): made at the first window shown there.
+    libdecor* decor = nullptr;
 
-    std::map<std::u16string, ClassRecord> classes;
+    Linux::ClassTable classes;
     std::map<WindowHandle, std::unique_ptr<NativeWindowRecord>> windows;
     std::map<DeviceContextHandle, NativeWindowRecord*> by_dc;
     std::map<wl_surface*, NativeWindowRecord*> by_surface;
     std::deque<Message> queue;
     std::uintptr_t next_token = 1;
-    std::uint16_t next_atom = 0xC000;
 
     // Pointer.
     wl_pointer* pointer = nullptr;
@@ -122,11 +120,7 @@ std::uint32_t now_ms() {
     return Platform::time_get_time();
 }
 
-LParam make_lparam(int low, int high) {
-    return static_cast<LParam>(
-        static_cast<std::uint32_t>(static_cast<std::uint16_t>(low)) |
-        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16));
-}
+using Linux::make_lparam;
 
 void post(NativeWindowRecord* record, std::uint32_t message, WParam first, LParam second) {
     state().queue.push_back({record->handle, message, first, second, now_ms(), {0, 0}});
@@ -288,38 +282,39 @@ void wm_base_ping(void*, xdg_wm_base* base, uint32_t serial) {
 
 const xdg_wm_base_listener wm_base_listener = {wm_base_ping};
 
-void apply_size_limits(NativeWindowRecord* record, int* width, int* height);
-
-void shell_surface_configure(void* data, xdg_surface* shell_surface, uint32_t serial) {
-    auto* record = static_cast<NativeWindowRecord*>(data);
-    xdg_surface_ack_configure(shell_surface, serial);
+// Takes up what the compositor configured: the size (0 lets the window
+// choose) and whether it is maximized.
+void apply_configure(NativeWindowRecord* record, int width, int height, bool maximized) {
     const bool first = !record->configured;
     record->configured = true;
-    bool changed = first || record->pending_maximized != record->maximized;
-    if (record->pending_maximized && !record->maximized) {
+    bool changed = first || maximized != record->maximized;
+    if (maximized && !record->maximized) {
         record->restore_width = record->logical_width;
         record->restore_height = record->logical_height;
     }
-    int width = record->pending_width;
-    int height = record->pending_height;
-    if (!record->pending_maximized && record->maximized && (width == 0 || height == 0)) {
+    if (!maximized && record->maximized && (width == 0 || height == 0)) {
         width = record->restore_width;
         height = record->restore_height;
     }
-    record->maximized = record->pending_maximized;
+    record->maximized = maximized;
     if (width > 0 && height > 0 &&
         (width != record->logical_width || height != record->logical_height)) {
         record->logical_width = width;
         record->logical_height = height;
         changed = true;
     }
-    if (first)
-        apply_scale_to_surface(record);
     if (changed) {
         apply_scale_to_surface(record);
         resize_buffer(record);
         post_size(record);
     }
+}
+
+void shell_surface_configure(void* data, xdg_surface* shell_surface, uint32_t serial) {
+    auto* record = static_cast<NativeWindowRecord*>(data);
+    xdg_surface_ack_configure(shell_surface, serial);
+    apply_configure(record, record->pending_width, record->pending_height,
+                    record->pending_maximized);
 }
 
 const xdg_surface_listener shell_surface_listener = {shell_surface_configure};
@@ -352,6 +347,55 @@ void decoration_configure(void*, zxdg_toplevel_decoration_v1*, uint32_t) {}
 
 const zxdg_toplevel_decoration_v1_listener decoration_listener = {decoration_configure};
 
+void decor_error(libdecor*, libdecor_error, const char* message) {
+    std::fprintf(stderr, "platform: wayland: window decorations: %s\n", message);
+}
+
+libdecor_interface decor_interface = {decor_error, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr,     nullptr, nullptr, nullptr, nullptr};
+
+void frame_configure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
+    auto* record = static_cast<NativeWindowRecord*>(data);
+    int width = 0, height = 0;
+    if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height)) {
+        width = 0;
+        height = 0;
+    }
+    libdecor_window_state window_state = LIBDECOR_WINDOW_STATE_NONE;
+    const bool maximized = libdecor_configuration_get_window_state(configuration, &window_state) &&
+                           (window_state & LIBDECOR_WINDOW_STATE_MAXIMIZED) != 0;
+    apply_configure(record, width, height, maximized);
+    libdecor_state* content = libdecor_state_new(record->logical_width, record->logical_height);
+    libdecor_frame_commit(frame, content, configuration);
+    libdecor_state_free(content);
+}
+
+void frame_close(libdecor_frame*, void* data) {
+    post(static_cast<NativeWindowRecord*>(data), WM_CLOSE, 0, 0);
+}
+
+// The window is drawn every frame anyway.
+void frame_commit(libdecor_frame*, void*) {}
+
+void frame_dismiss_popup(libdecor_frame*, const char*, void*) {}
+
+libdecor_frame_interface frame_interface = {
+    frame_configure, frame_close, frame_commit, frame_dismiss_popup,
+    nullptr,         nullptr,     nullptr,      nullptr,
+    nullptr,         nullptr,     nullptr,      nullptr,
+    nullptr,         nullptr};
+
+// Whether windows get client-drawn decorations: only where the compositor
+// offers none of its own and libdecor can be had.
+bool uses_libdecor() {
+    State& s = state();
+    if (s.decoration_manager != nullptr)
+        return false;
+    if (s.decor == nullptr)
+        s.decor = libdecor_new(s.display, &decor_interface);
+    return s.decor != nullptr;
+}
+
 bool fixed_size(const NativeWindowRecord* record) {
     return (record->style & WS_THICKFRAME) == 0;
 }
@@ -359,6 +403,14 @@ bool fixed_size(const NativeWindowRecord* record) {
 // A window without a sizing frame keeps its size: its minimum and maximum
 // are that size (and a tiling compositor floats it for that).
 void set_size_hints(NativeWindowRecord* record) {
+    if (record->frame != nullptr) {
+        const bool fixed = fixed_size(record) && !record->maximized;
+        libdecor_frame_set_min_content_size(record->frame, fixed ? record->logical_width : 0,
+                                            fixed ? record->logical_height : 0);
+        libdecor_frame_set_max_content_size(record->frame, fixed ? record->logical_width : 0,
+                                            fixed ? record->logical_height : 0);
+        return;
+    }
     if (record->toplevel == nullptr)
         return;
     if (fixed_size(record) && !record->maximized) {
@@ -372,11 +424,23 @@ void set_size_hints(NativeWindowRecord* record) {
 
 void make_toplevel(NativeWindowRecord* record) {
     State& s = state();
+    if (uses_libdecor()) {
+        // The title bar, frame and close button are drawn by the client;
+        // mapping the frame makes the first commit.
+        record->frame = libdecor_decorate(s.decor, record->surface, &frame_interface, record);
+        libdecor_frame_set_title(record->frame, Linux::to_utf8(record->title).c_str());
+        libdecor_frame_set_app_id(record->frame, app_id);
+        set_size_hints(record);
+        if (record->maximized)
+            libdecor_frame_set_maximized(record->frame);
+        libdecor_frame_map(record->frame);
+        return;
+    }
     record->shell_surface = xdg_wm_base_get_xdg_surface(s.wm_base, record->surface);
     xdg_surface_add_listener(record->shell_surface, &shell_surface_listener, record);
     record->toplevel = xdg_surface_get_toplevel(record->shell_surface);
     xdg_toplevel_add_listener(record->toplevel, &toplevel_listener, record);
-    xdg_toplevel_set_title(record->toplevel, Text::to_utf8(record->title).c_str());
+    xdg_toplevel_set_title(record->toplevel, Linux::to_utf8(record->title).c_str());
     xdg_toplevel_set_app_id(record->toplevel, app_id);
     set_size_hints(record);
     if (s.decoration_manager != nullptr) {
@@ -392,6 +456,9 @@ void make_toplevel(NativeWindowRecord* record) {
 }
 
 void destroy_toplevel(NativeWindowRecord* record) {
+    if (record->frame != nullptr)
+        libdecor_frame_unref(record->frame);
+    record->frame = nullptr;
     if (record->decoration != nullptr)
         zxdg_toplevel_decoration_v1_destroy(record->decoration);
     if (record->toplevel != nullptr)
@@ -409,12 +476,14 @@ void map_window(NativeWindowRecord* record) {
     State& s = state();
     if (record->shown)
         return;
-    if (record->toplevel == nullptr)
-        make_toplevel(record);
     record->shown = true;
     record->configured = false;
     apply_scale_to_surface(record);
-    wl_surface_commit(record->surface);
+    if (record->toplevel == nullptr && record->frame == nullptr) {
+        make_toplevel(record);
+    }
+    if (record->frame == nullptr)
+        wl_surface_commit(record->surface);
     WindowHandle handle = record->handle;
     // The configure normally comes with the next round trip; a compositor
     // that never sends one leaves the window unshown, not the program stuck.
@@ -435,6 +504,11 @@ void unmap_window(NativeWindowRecord* record) {
     record->configured = false;
     wl_surface_attach(record->surface, nullptr, 0, 0);
     wl_surface_commit(record->surface);
+    // A decorated frame cannot be mapped again; the next show makes another.
+    if (record->frame != nullptr) {
+        libdecor_frame_unref(record->frame);
+        record->frame = nullptr;
+    }
     wl_display_flush(state().display);
 }
 
@@ -875,20 +949,8 @@ void screen_size(int* width, int* height) {
 void apply_size_limits(NativeWindowRecord* record, int* width, int* height) {
     int screen_width = 0, screen_height = 0;
     screen_size(&screen_width, &screen_height);
-    MinMaxInfo info = {{0, 0},
-                       {screen_width, screen_height},
-                       {0, 0},
-                       {1, 1},
-                       {screen_width + 12, screen_height + 12}};
-    Wayland::send_message(record->handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&info));
-    if (info.max_track_size.x > 0 && *width > info.max_track_size.x)
-        *width = info.max_track_size.x;
-    if (info.max_track_size.y > 0 && *height > info.max_track_size.y)
-        *height = info.max_track_size.y;
-    if (*width < info.min_track_size.x)
-        *width = info.min_track_size.x;
-    if (*height < info.min_track_size.y)
-        *height = info.min_track_size.y;
+    Linux::apply_size_limits(record->handle, screen_width, screen_height, &Wayland::send_message,
+                             width, height);
 }
 
 // Gives the window a new size in pixels, as a whole number of logical units.
@@ -929,7 +991,10 @@ bool show(NativeWindowRecord* record, int command) {
             // NOTE: a client cannot take its window out of the dock on
             // Wayland; the user does. The window is shown as it stands.
             record->minimized = false;
-            if (record->maximized && record->toplevel != nullptr) {
+            if (record->maximized && record->frame != nullptr) {
+                libdecor_frame_unset_maximized(record->frame);
+                wl_display_roundtrip(state().display);
+            } else if (record->maximized && record->toplevel != nullptr) {
                 xdg_toplevel_unset_maximized(record->toplevel);
                 wl_display_roundtrip(state().display);
             }
@@ -942,7 +1007,9 @@ bool show(NativeWindowRecord* record, int command) {
         case SW_SHOWMINNOACTIVE:
             if (!record->minimized) {
                 map_window(record);
-                if (record->toplevel != nullptr)
+                if (record->frame != nullptr)
+                    libdecor_frame_set_minimized(record->frame);
+                else if (record->toplevel != nullptr)
                     xdg_toplevel_set_minimized(record->toplevel);
                 record->minimized = true;
                 wl_display_flush(state().display);
@@ -951,10 +1018,15 @@ bool show(NativeWindowRecord* record, int command) {
             break;
         case SW_MAXIMIZE:
             record->minimized = false;
-            if (record->toplevel == nullptr || !record->maximized) {
+            if (!record->maximized) {
                 if (!record->shown)
                     map_window(record);
-                if (record->toplevel != nullptr) {
+                if (record->frame != nullptr) {
+                    libdecor_frame_set_min_content_size(record->frame, 0, 0);
+                    libdecor_frame_set_max_content_size(record->frame, 0, 0);
+                    libdecor_frame_set_maximized(record->frame);
+                    wl_display_roundtrip(state().display);
+                } else if (record->toplevel != nullptr) {
                     xdg_toplevel_set_min_size(record->toplevel, 0, 0);
                     xdg_toplevel_set_max_size(record->toplevel, 0, 0);
                     xdg_toplevel_set_maximized(record->toplevel);
@@ -1028,30 +1100,15 @@ bool try_connect() {
 // ---- The calls of platform.h, for the choice in linux_backends.cpp ---------
 
 std::uint16_t register_class(const WindowClass* window_class) {
-    if (window_class == nullptr || window_class->class_name == nullptr)
-        return 0;
-    State& s = state();
-    std::u16string name = window_class->class_name;
-    if (s.classes.count(name) != 0)
-        return 0;
-    ClassRecord& record = s.classes[name];
-    record.window_class = *window_class;
-    record.name = name;
-    record.window_class.class_name = record.name.c_str();
-    record.window_class.menu_name = nullptr;
-    return s.next_atom++;
+    return state().classes.add(window_class);
 }
 
 bool unregister_class(const char16_t* class_name, InstanceHandle) {
-    if (class_name == nullptr)
-        return false;
     State& s = state();
-    std::u16string name = class_name;
-    for (const auto& entry : s.windows) {
-        if (entry.second->class_name == name)
-            return false;
-    }
-    return s.classes.erase(name) != 0;
+    bool in_use = false;
+    for (const auto& entry : s.windows)
+        in_use = in_use || (class_name != nullptr && entry.second->class_name == class_name);
+    return s.classes.remove(class_name, in_use);
 }
 
 WindowHandle create_window_ex(std::uint32_t ex_style, const char16_t* class_name,
@@ -1059,15 +1116,15 @@ WindowHandle create_window_ex(std::uint32_t ex_style, const char16_t* class_name
                               int height, WindowHandle, MenuHandle, InstanceHandle,
                               void* creation_data) {
     State& s = state();
-    auto found = s.classes.find(from_wide(class_name));
-    if (found == s.classes.end())
+    const WindowClass* found = s.classes.find(from_wide(class_name));
+    if (found == nullptr)
         return nullptr;
     auto owned = std::make_unique<NativeWindowRecord>();
     NativeWindowRecord* record = owned.get();
     record->handle = next_handle<WindowHandle>();
     record->dc = next_handle<DeviceContextHandle>();
-    record->procedure = found->second.window_class.procedure;
-    record->class_name = found->first;
+    record->procedure = found->procedure;
+    record->class_name = found->class_name;
     record->title = from_wide(title);
     record->style = style & ~WS_VISIBLE;
     record->ex_style = ex_style;
@@ -1140,25 +1197,11 @@ int release_dc(WindowHandle window, DeviceContextHandle dc) {
     return record != nullptr && record->dc == dc ? 1 : 0;
 }
 
-LResult def_window_proc(WindowHandle window, std::uint32_t message, WParam, LParam) {
-    Record::default_message(message);
-    // A close request destroys the window unless the procedure handles it.
-    if (message == WM_CLOSE)
-        Wayland::destroy_window(window);
-    return 0;
-}
-
 LResult send_message(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
     NativeWindowRecord* record = find_window(window);
     if (record == nullptr || record->procedure == nullptr)
         return 0;
     return record->procedure(window, message, first, second);
-}
-
-// NOTE: decorations are the compositor's (or drawn beside the client area),
-// so the outer rectangle is the client rectangle, as on X11.
-bool adjust_window_rect(Rect* rect, std::uint32_t, bool) {
-    return rect != nullptr;
 }
 
 std::int32_t get_window_long(WindowHandle window, int index) {
@@ -1221,8 +1264,11 @@ bool set_window_text(WindowHandle window, const char16_t* text) {
     if (record == nullptr)
         return false;
     record->title = from_wide(text);
-    if (record->toplevel != nullptr) {
-        xdg_toplevel_set_title(record->toplevel, Text::to_utf8(record->title).c_str());
+    if (record->frame != nullptr) {
+        libdecor_frame_set_title(record->frame, Linux::to_utf8(record->title).c_str());
+        wl_display_flush(state().display);
+    } else if (record->toplevel != nullptr) {
+        xdg_toplevel_set_title(record->toplevel, Linux::to_utf8(record->title).c_str());
         wl_display_flush(state().display);
     }
     return true;
@@ -1237,7 +1283,15 @@ std::uint32_t get_dpi_for_window(WindowHandle window) {
 
 bool peek_message(Message* message, WindowHandle filter, std::uint32_t first_message,
                   std::uint32_t last_message, std::uint32_t remove) {
-    dispatch_without_waiting();
+    State& s = state();
+    if (s.decor != nullptr) {
+        // Decorations have events of their own (a plugin may run its own
+        // connection); libdecor reads the window's along.
+        libdecor_dispatch(s.decor, 0);
+        check_connection();
+    } else {
+        dispatch_without_waiting();
+    }
     post_repeats();
     return Queue::peek(state().queue, message, filter, first_message, last_message, remove);
 }

@@ -19,30 +19,24 @@
 
 #include "platform/keysyms.h"
 #include "platform/linux_backends.h"
+#include "platform/linux_common.h"
 #include "platform/message_queue.h"
 #include "platform/record.h"
-#include "platform/text.h"
 #include "platform/x11_internal.h"
 
 namespace Platform {
 namespace X11 {
 namespace {
 
-struct ClassRecord {
-    WindowClass window_class;
-    std::u16string name;
-};
-
 struct State {
     Display* display = nullptr;
     int screen = 0;
-    std::map<std::u16string, ClassRecord> classes;
+    Linux::ClassTable classes;
     std::map<WindowHandle, std::unique_ptr<NativeWindowRecord>> windows;
     std::map<::Window, NativeWindowRecord*> by_xid;
     std::map<DeviceContextHandle, NativeWindowRecord*> by_dc;
     std::deque<Message> queue;
     std::uintptr_t next_token = 1;
-    std::uint16_t next_atom = 0xC000;
     int error_count = 0;
     bool trapping = false;
     // Errors about our own windows, reported after the next translation of
@@ -123,11 +117,7 @@ std::u16string from_wide(const char16_t* text) {
     return text != nullptr ? std::u16string(text) : std::u16string();
 }
 
-LParam make_lparam(int low, int high) {
-    return static_cast<LParam>(
-        static_cast<std::uint32_t>(static_cast<std::uint16_t>(low)) |
-        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16));
-}
+using Linux::make_lparam;
 
 std::uint32_t now_ms() {
     return Platform::time_get_time();
@@ -140,7 +130,7 @@ void post(NativeWindowRecord* record, std::uint32_t message, WParam first, LPara
 void set_title_properties(NativeWindowRecord* record) {
     State& s = state();
     std::string latin1 = to_latin1(record->title);
-    std::string utf8 = Text::to_utf8(record->title);
+    std::string utf8 = Linux::to_utf8(record->title);
     XChangeProperty(s.display, record->xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(latin1.data()),
                     static_cast<int>(latin1.size()));
@@ -173,7 +163,7 @@ void set_normal_hints(NativeWindowRecord* record) {
 void set_window_properties(NativeWindowRecord* record) {
     State& s = state();
     set_title_properties(record);
-    std::string class_utf8 = Text::to_utf8(record->class_name);
+    std::string class_utf8 = Linux::to_utf8(record->class_name);
     XClassHint class_hint;
     class_hint.res_name = const_cast<char*>(class_utf8.c_str());
     class_hint.res_class = const_cast<char*>(class_utf8.c_str());
@@ -243,23 +233,8 @@ int clamp_extent(int value) {
 // Lets the window procedure adjust the size limits, then applies them.
 void apply_size_limits(NativeWindowRecord* record, int* width, int* height) {
     State& s = state();
-    int screen_width = DisplayWidth(s.display, s.screen);
-    int screen_height = DisplayHeight(s.display, s.screen);
-    MinMaxInfo info = {{0, 0},
-                       {screen_width, screen_height},
-                       {0, 0},
-                       {1, 1},
-                       {screen_width + 12, screen_height + 12}};
-    X11::send_message(record->handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&info));
-    if (info.max_track_size.x > 0 && *width > info.max_track_size.x)
-        *width = info.max_track_size.x;
-    if (info.max_track_size.y > 0 && *height > info.max_track_size.y) {
-        *height = info.max_track_size.y;
-    }
-    if (*width < info.min_track_size.x)
-        *width = info.min_track_size.x;
-    if (*height < info.min_track_size.y)
-        *height = info.min_track_size.y;
+    Linux::apply_size_limits(record->handle, DisplayWidth(s.display, s.screen),
+                             DisplayHeight(s.display, s.screen), &X11::send_message, width, height);
 }
 
 WParam size_code(const NativeWindowRecord* record) {
@@ -826,30 +801,15 @@ bool ErrorTrap::failed() {
 // The calls of platform.h, for the choice in linux_backends.cpp.
 
 std::uint16_t register_class(const WindowClass* window_class) {
-    if (window_class == nullptr || window_class->class_name == nullptr)
-        return 0;
-    State& s = state();
-    std::u16string name = window_class->class_name;
-    if (s.classes.count(name) != 0)
-        return 0;
-    ClassRecord& record = s.classes[name];
-    record.window_class = *window_class;
-    record.name = name;
-    record.window_class.class_name = record.name.c_str();
-    record.window_class.menu_name = nullptr;
-    return s.next_atom++;
+    return state().classes.add(window_class);
 }
 
 bool unregister_class(const char16_t* class_name, InstanceHandle) {
-    if (class_name == nullptr)
-        return false;
     State& s = state();
-    std::u16string name = class_name;
-    for (const auto& entry : s.windows) {
-        if (entry.second->class_name == name)
-            return false;
-    }
-    return s.classes.erase(name) != 0;
+    bool in_use = false;
+    for (const auto& entry : s.windows)
+        in_use = in_use || (class_name != nullptr && entry.second->class_name == class_name);
+    return s.classes.remove(class_name, in_use);
 }
 
 WindowHandle create_window_ex(std::uint32_t ex_style, const char16_t* class_name,
@@ -858,15 +818,15 @@ WindowHandle create_window_ex(std::uint32_t ex_style, const char16_t* class_name
                               void* creation_data) {
     Display* d = display();
     State& s = state();
-    auto found = s.classes.find(from_wide(class_name));
-    if (found == s.classes.end())
+    const WindowClass* found = s.classes.find(from_wide(class_name));
+    if (found == nullptr)
         return nullptr;
     auto owned = std::make_unique<NativeWindowRecord>();
     NativeWindowRecord* record = owned.get();
     record->handle = next_handle<WindowHandle>();
     record->dc = next_handle<DeviceContextHandle>();
-    record->procedure = found->second.window_class.procedure;
-    record->class_name = found->first;
+    record->procedure = found->procedure;
+    record->class_name = found->class_name;
     record->title = from_wide(title);
     record->style = style & ~WS_VISIBLE;
     record->ex_style = ex_style;
@@ -919,26 +879,11 @@ int release_dc(WindowHandle window, DeviceContextHandle dc) {
     return record != nullptr && record->dc == dc ? 1 : 0;
 }
 
-LResult def_window_proc(WindowHandle window, std::uint32_t message, WParam, LParam) {
-    Record::default_message(message);
-    // A close request destroys the window unless the procedure handles it.
-    if (message == WM_CLOSE)
-        X11::destroy_window(window);
-    return 0;
-}
-
 LResult send_message(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
     NativeWindowRecord* record = find_window(window);
     if (record == nullptr || record->procedure == nullptr)
         return 0;
     return record->procedure(window, message, first, second);
-}
-
-// NOTE: on X11 the window manager's frame lies outside the client window and
-// the client window is what we position, so the outer rectangle is the
-// client rectangle.
-bool adjust_window_rect(Rect* rect, std::uint32_t, bool) {
-    return rect != nullptr;
 }
 
 std::int32_t get_window_long(WindowHandle window, int index) {

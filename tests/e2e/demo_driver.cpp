@@ -378,17 +378,7 @@ bool Demo::wait_for(const std::function<bool(const Image&)>& predicate, double s
                     bool whole_screen) {
     if (!whole_screen)
         return Desktop::wait_for(predicate, seconds);
-    Clock::time_point begin = Clock::now();
-    for (;;) {
-        last = capture_screen();
-        if (predicate(last))
-            return true;
-        if (seconds_since(begin) > seconds || !running()) {
-            std::fprintf(stderr, "last capture: %s\n", save_image(last, "timeout").c_str());
-            return false;
-        }
-        sleep_for(0.02);
-    }
+    return wait_for_pictures([this] { return capture_screen(); }, predicate, seconds);
 }
 
 void Demo::move(int client_x, int client_y) {
@@ -417,9 +407,15 @@ void Desktop::tap(const char* keysym_name) {
 }
 
 bool Desktop::wait_for(const std::function<bool(const Image&)>& predicate, double seconds) {
+    return wait_for_pictures([this] { return capture(); }, predicate, seconds);
+}
+
+bool Desktop::wait_for_pictures(const std::function<Image()>& take,
+                                const std::function<bool(const Image&)>& predicate,
+                                double seconds) {
     Clock::time_point begin = Clock::now();
     for (;;) {
-        last = capture();
+        last = take();
         if (predicate(last))
             return true;
         if (seconds_since(begin) > seconds || !running()) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -1077,6 +1078,12 @@ TEST(Demo, SurvivesABurstOfRandomInput) {
 // headless sway, at 100 % and at 200 %. Positions are in the client area's
 // pixels; the camera turns one degree per pixel of the desktop's own size.
 
+// Whether this run is the suite's second, under an X window manager: a
+// Wayland case runs a compositor of its own, and runs once, in the first.
+bool second_run_under_a_window_manager() {
+    return std::getenv("IK_EXPECT_WINDOW_MANAGER") != nullptr;
+}
+
 // The start camera for a client area of 1024 x 768 at the desktop's scale.
 Camera scaled_camera(const Desktop& desktop) {
     Camera camera;
@@ -1327,7 +1334,7 @@ class Scenarios : public testing::TestWithParam<Row> {};
 
 TEST_P(Scenarios, Run) {
     const Row& row = GetParam();
-    if (row.wayland_scale != 0 && std::getenv("IK_EXPECT_WINDOW_MANAGER") != nullptr)
+    if (row.wayland_scale != 0 && second_run_under_a_window_manager())
         GTEST_SKIP() << "a Wayland row runs its own compositor; it runs once, in the bare set";
     std::unique_ptr<Desktop> desktop = desktop_for(row.wayland_scale);
     row.scenario.run(*desktop);
@@ -1407,6 +1414,74 @@ TEST(WaylandWindow,
         quit_with_escape(demo, 5.0);
         EXPECT_EQ(demo.read_stderr(), "");
     }
+}
+
+// Where the compositor draws no decorations (weston here, GNOME for users),
+// the window draws its own title bar above the scene: a band as wide as the
+// client area, of one fill with lighter glyphs on it (the title and the
+// buttons), where the desktop's patterned background would show otherwise.
+TEST(WaylandWindow, WithoutTheCompositorsDecorationsItDrawsItsOwnTitleBar) {
+    if (second_run_under_a_window_manager())
+        GTEST_SKIP() << "runs once, in the bare set";
+    WestonDemo weston;
+    ASSERT_TRUE(weston.ready()) << weston.log();
+    weston.start();
+    // The scene's black: its bounding box is the client area.
+    int left = 0, top = 0, right = -1, bottom = -1;
+    Image shot;
+    for (int attempt = 0; attempt < 60 && weston.running(); ++attempt) {
+        shot = weston.screenshot();
+        left = shot.width;
+        top = shot.height;
+        right = bottom = -1;
+        int black = 0;
+        for (int y = 0; y < shot.height; ++y) {
+            for (int x = 0; x < shot.width; ++x) {
+                if (shot.pixels[static_cast<std::size_t>(y) * shot.width + x] != 0)
+                    continue;
+                ++black;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (black > 300000 && count_hue(shot, Hue::cyan) > 300)
+            break;
+        right = -1;
+        sleep_for(0.25);
+    }
+    ASSERT_GE(right, 0) << "no scene on weston; stderr: " << weston.read_stderr() << "\n"
+                        << "last: " << save_image(shot, "weston");
+    EXPECT_EQ(right - left + 1, 1024);
+    EXPECT_EQ(bottom - top + 1, 768);
+    ASSERT_GE(top, 24) << "no room for a title bar above the scene";
+
+    // The band of 20 rows just above the scene.
+    std::map<std::uint32_t, int> colours;
+    int pixels = 0;
+    for (int y = top - 22; y < top - 2; ++y) {
+        for (int x = left; x <= right; ++x) {
+            ++colours[shot.pixels[static_cast<std::size_t>(y) * shot.width + x]];
+            ++pixels;
+        }
+    }
+    const auto fill =
+        std::max_element(colours.begin(), colours.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_GT(fill->second, pixels * 6 / 10)
+        << "the band above the scene is not one fill; last: " << save_image(shot, "weston");
+    const auto level = [](std::uint32_t p) {
+        return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+    };
+    int glyphs = 0;
+    for (const auto& entry : colours) {
+        if (level(entry.first) > level(fill->first) + 40)
+            glyphs += entry.second;
+    }
+    EXPECT_GT(glyphs, 100) << "no title or buttons on the band; last: "
+                           << save_image(shot, "weston");
+    EXPECT_EQ(weston.read_stderr(), "");
 }
 
 }  // namespace

@@ -57,6 +57,11 @@ public:
 
     int exit_code = -1000;
     Image last;
+
+protected:
+    // wait_for with pictures taken by `take`.
+    bool wait_for_pictures(const std::function<Image()>& take,
+                           const std::function<bool(const Image&)>& predicate, double seconds);
 };
 
 }  // namespace e2e

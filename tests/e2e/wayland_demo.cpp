@@ -1,11 +1,16 @@
 #include "wayland_demo.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "demo_driver.h"
@@ -185,6 +190,104 @@ bool WaylandDemo::take_keyboard(bool away) {
 
 void WaylandDemo::settle(double seconds) {
     sleep_for(seconds);
+}
+
+WestonDemo::WestonDemo() {
+    char base[] = "/tmp/ik-weston-XXXXXX";
+    if (mkdtemp(base) == nullptr)
+        return;
+    dir_ = base;
+    chmod(dir_.c_str(), 0700);
+    // No panel over the top of the screen, where the window's title bar goes.
+    std::ofstream(dir_ + "/weston.ini") << "[core]\nidle-time=0\n[shell]\npanel-position=none\n";
+    pid_ = fork();
+    if (pid_ == 0) {
+        setpgid(0, 0);
+        const int log_fd = open((dir_ + "/log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (log_fd >= 0) {
+            dup2(log_fd, 1);
+            dup2(log_fd, 2);
+        }
+        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("DISPLAY");
+        const std::string config = "--config=" + dir_ + "/weston.ini";
+        execlp("weston", "weston", "--backend=headless-backend.so", "--use-gl",
+               "--socket=wayland-w", "--width=1280", "--height=960", "--debug", config.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 200; ++i) {
+        struct stat info;
+        if (stat((dir_ + "/wayland-w").c_str(), &info) == 0) {
+            // The shell's client starts after the socket.
+            sleep_for(1.0);
+            ready_ = true;
+            return;
+        }
+        sleep_for(0.05);
+    }
+}
+
+WestonDemo::~WestonDemo() {
+    program_.reset();
+    if (pid_ > 0) {
+        kill(-pid_, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
+            sleep_for(0.05);
+        kill(-pid_, SIGKILL);
+        waitpid(pid_, &status, WNOHANG);
+    }
+    if (!dir_.empty())
+        test_support::run_program({"rm", "-rf", dir_}, {}, nullptr);
+}
+
+std::vector<std::string> WestonDemo::environment() const {
+    return {"XDG_RUNTIME_DIR=" + dir_, "WAYLAND_DISPLAY=wayland-w"};
+}
+
+void WestonDemo::start() {
+    program_ = std::make_unique<Process>(demo_command(), std::vector<std::string>{"DISPLAY"},
+                                         environment());
+}
+
+bool WestonDemo::running() {
+    return program_ != nullptr && program_->running();
+}
+
+std::string WestonDemo::read_stderr() const {
+    return program_ != nullptr ? program_->read_stderr() : std::string();
+}
+
+std::string WestonDemo::log() const {
+    std::ifstream file(dir_ + "/log");
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+Image WestonDemo::screenshot() {
+    Image image;
+    const std::string shots = dir_ + "/shots";
+    test_support::run_program({"rm", "-rf", shots}, {}, nullptr);
+    mkdir(shots.c_str(), 0700);
+    // The screenshooter writes wayland-screenshot-<time>.png where it runs.
+    std::vector<std::string> variables = environment();
+    if (test_support::run_program({"sh", "-c", "cd \"$0\" && weston-screenshooter", shots},
+                                  variables, nullptr) != 0) {
+        return image;
+    }
+    std::string ppm;
+    if (test_support::run_program(
+            {"sh", "-c", "convert \"$0\"/wayland-screenshot-*.png ppm:-", shots}, {}, &ppm) != 0) {
+        return image;
+    }
+    test_support::RgbImage shot;
+    if (!test_support::parse_ppm(ppm, &shot))
+        return image;
+    image.width = shot.width;
+    image.height = shot.height;
+    image.pixels = std::move(shot.pixels);
+    return image;
 }
 
 }  // namespace e2e

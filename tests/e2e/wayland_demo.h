@@ -5,8 +5,11 @@
 // the compositor's virtual pointer and keyboard, pictures through its
 // screenshots, the window's place and state from its tree.
 
+#include <sys/types.h>
 #include <memory>
+
 #include <string>
+#include <vector>
 
 #include "desktop.h"
 #include "tests/support/wayland/sway_server.h"
@@ -52,6 +55,33 @@ private:
     std::unique_ptr<Process> program_;
     std::unique_ptr<Process> other_;
     test_support::WindowInfo window_;
+};
+
+// Headless weston (10) drawing with GL, whose desktop shell offers no
+// server-side decorations, and the program on it: for pictures of the title
+// bar the program draws itself there. Weston's headless backend has no
+// input.
+class WestonDemo {
+public:
+    WestonDemo();
+    ~WestonDemo();
+    WestonDemo(const WestonDemo&) = delete;
+    WestonDemo& operator=(const WestonDemo&) = delete;
+
+    bool ready() const { return ready_; }
+    void start();
+    bool running();
+    std::string read_stderr() const;
+    // The whole output, through weston's screenshooter.
+    Image screenshot();
+    std::string log() const;
+
+private:
+    std::vector<std::string> environment() const;
+    std::string dir_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+    std::unique_ptr<Process> program_;
 };
 
 }  // namespace e2e
