@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/web.h"
+#include "platform/web/page.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/testing.h"
+#include "platform/testing/hooks.h"
 #include "windowing/frame.h"
 #include "windowing/input/events.h"
 #include "windowing/input/input_state.h"

@@ -8,7 +8,7 @@
 // the browser over Emscripten's HTML5 events and WebGL 2 (web_*.cpp). Windows
 // and the browser build their one backend. The Linux build holds both X11
 // and Wayland and picks one at the first call that needs a window system, for
-// the whole run (linux_backends.cpp): Wayland when libwayland can connect to
+// the whole run (linux/backends.cpp): Wayland when libwayland can connect to
 // a compositor (WAYLAND_DISPLAY, or wayland-0 in XDG_RUNTIME_DIR), else X11
 // when Xlib can open a display (DISPLAY); with neither it says so in one
 // line on standard error and exits with status 1. The program itself reads
@@ -36,7 +36,7 @@
 //   it are dropped.
 // - Unhandled WM_CLOSE in def_window_proc destroys the window.
 //
-// platform/testing.h holds the test hooks every backend provides: fake
+// platform/testing/hooks.h holds the test hooks every backend provides: fake
 // input, close requests and read-backs of what the window system holds,
 // each answering false, -1 or nothing where its system has no such thing.
 // They are built into a test-support library of their own, never into this

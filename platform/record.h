@@ -1,7 +1,7 @@
 #pragma once
 
 // What the platform layer keeps of its own calls for tests to read back
-// through platform/testing.h, which a test-support target implements: a
+// through platform/testing/hooks.h, which a test-support target implements: a
 // replacement for the clock, counts of timer calls, and, only while a test
 // keeps the record, the show calls and the messages handed to the default
 // window procedure. With the record off (at start) nothing is stored, so a

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/testing.h"
+#include "platform/testing/hooks.h"
 #include "tests/support/window_server.h"
 
 namespace {

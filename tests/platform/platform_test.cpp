@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "platform/testing.h"
+#include "platform/testing/hooks.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "platform/testing.h"
+#include "platform/testing/hooks.h"
 
 // Skips a case whose expectations are the X11 backend's own way of standing
 // in for Win32; on Windows the system answers for itself and differs in the

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/testing.h"
+#include "platform/testing/hooks.h"
 #include "tests/support/warn_recorder.h"
 #include "tests/support/window_server.h"
 #include "tests/windowing/capture_stdout.h"

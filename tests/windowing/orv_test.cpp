@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/testing.h"
+#include "platform/testing/hooks.h"
 #include "tests/support/warn_recorder.h"
 #include "tests/windowing/capture_stdout.h"
 #include "windowing/context.h"

@@ -1,0 +1,107 @@
+// Key symbols, as X11 and xkbcommon number them alike, to virtual keys.
+
+#include "platform/linux/keysyms.h"
+
+#include <X11/keysym.h>
+
+#include "platform/platform.h"
+
+namespace Platform::Keys {
+
+int virtual_key(unsigned long sym) {
+    if (sym >= XK_a && sym <= XK_z)
+        return static_cast<int>('A' + (sym - XK_a));
+    if (sym >= XK_A && sym <= XK_Z)
+        return static_cast<int>(sym);
+    if (sym >= XK_0 && sym <= XK_9)
+        return static_cast<int>(sym);
+    if (sym >= XK_F1 && sym <= XK_F24)
+        return VK_F1 + static_cast<int>(sym - XK_F1);
+    if (sym >= XK_KP_0 && sym <= XK_KP_9)
+        return VK_NUMPAD0 + static_cast<int>(sym - XK_KP_0);
+    switch (sym) {
+        case XK_Escape:
+            return VK_ESCAPE;
+        case XK_Shift_L:
+        case XK_Shift_R:
+            return VK_SHIFT;
+        case XK_Control_L:
+        case XK_Control_R:
+            return VK_CONTROL;
+        case XK_Alt_L:
+        case XK_Alt_R:
+        case XK_Meta_L:
+        case XK_Meta_R:
+            return VK_MENU;
+        case XK_space:
+            return VK_SPACE;
+        case XK_Return:
+        case XK_KP_Enter:
+            return VK_RETURN;
+        case XK_Tab:
+        case XK_ISO_Left_Tab:
+            return VK_TAB;
+        case XK_BackSpace:
+            return VK_BACK;
+        case XK_Left:
+            return VK_LEFT;
+        case XK_Up:
+            return VK_UP;
+        case XK_Right:
+            return VK_RIGHT;
+        case XK_Down:
+            return VK_DOWN;
+        case XK_Home:
+            return VK_HOME;
+        case XK_End:
+            return VK_END;
+        case XK_Prior:
+            return VK_PRIOR;
+        case XK_Next:
+            return VK_NEXT;
+        case XK_Insert:
+            return VK_INSERT;
+        case XK_Delete:
+            return VK_DELETE;
+        case XK_Pause:
+            return VK_PAUSE;
+        case XK_Caps_Lock:
+            return VK_CAPITAL;
+        case XK_KP_Multiply:
+            return VK_MULTIPLY;
+        case XK_KP_Add:
+            return VK_ADD;
+        case XK_KP_Subtract:
+            return VK_SUBTRACT;
+        case XK_KP_Decimal:
+            return VK_DECIMAL;
+        case XK_KP_Divide:
+            return VK_DIVIDE;
+        case XK_semicolon:
+            return VK_OEM_1;
+        case XK_equal:
+            return VK_OEM_PLUS;
+        case XK_comma:
+            return VK_OEM_COMMA;
+        case XK_minus:
+            return VK_OEM_MINUS;
+        case XK_period:
+            return VK_OEM_PERIOD;
+        case XK_slash:
+            return VK_OEM_2;
+        case XK_grave:
+            return VK_OEM_3;
+        case XK_bracketleft:
+            return VK_OEM_4;
+        case XK_backslash:
+            return VK_OEM_5;
+        case XK_bracketright:
+            return VK_OEM_6;
+        case XK_apostrophe:
+            return VK_OEM_7;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace Platform::Keys

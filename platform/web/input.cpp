@@ -1,0 +1,176 @@
+// DOM input to window messages: the parts of the browser backend that need
+// no browser.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/web/internal.h"
+
+namespace Platform::Web {
+
+namespace {
+
+struct NamedKey {
+    const char* code;
+    int key;
+};
+
+// Codes that are not a letter, a digit, a function key or a keypad digit.
+const NamedKey named_keys[] = {
+    {"Escape", VK_ESCAPE},
+    {"ShiftLeft", VK_SHIFT},
+    {"ShiftRight", VK_SHIFT},
+    {"ControlLeft", VK_CONTROL},
+    {"ControlRight", VK_CONTROL},
+    {"AltLeft", VK_MENU},
+    {"AltRight", VK_MENU},
+    {"MetaLeft", VK_MENU},
+    {"MetaRight", VK_MENU},
+    {"Space", VK_SPACE},
+    {"Enter", VK_RETURN},
+    {"NumpadEnter", VK_RETURN},
+    {"Tab", VK_TAB},
+    {"Backspace", VK_BACK},
+    {"ArrowLeft", VK_LEFT},
+    {"ArrowUp", VK_UP},
+    {"ArrowRight", VK_RIGHT},
+    {"ArrowDown", VK_DOWN},
+    {"Home", VK_HOME},
+    {"End", VK_END},
+    {"PageUp", VK_PRIOR},
+    {"PageDown", VK_NEXT},
+    {"Insert", VK_INSERT},
+    {"Delete", VK_DELETE},
+    {"Pause", VK_PAUSE},
+    {"CapsLock", VK_CAPITAL},
+    {"NumpadMultiply", VK_MULTIPLY},
+    {"NumpadAdd", VK_ADD},
+    {"NumpadSubtract", VK_SUBTRACT},
+    {"NumpadDecimal", VK_DECIMAL},
+    {"NumpadDivide", VK_DIVIDE},
+    {"Semicolon", VK_OEM_1},
+    {"Equal", VK_OEM_PLUS},
+    {"Comma", VK_OEM_COMMA},
+    {"Minus", VK_OEM_MINUS},
+    {"Period", VK_OEM_PERIOD},
+    {"Slash", VK_OEM_2},
+    {"Backquote", VK_OEM_3},
+    {"BracketLeft", VK_OEM_4},
+    {"Backslash", VK_OEM_5},
+    {"BracketRight", VK_OEM_6},
+    {"Quote", VK_OEM_7},
+};
+
+// The number after a prefix, or -1 when the code is not the prefix and digits.
+int number_after(const char* code, const char* prefix) {
+    const std::size_t length = std::strlen(prefix);
+    if (std::strncmp(code, prefix, length) != 0 || code[length] == '\0')
+        return -1;
+    int value = 0;
+    for (const char* c = code + length; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || value > 99)
+            return -1;
+        value = value * 10 + (*c - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+int virtual_key_from_code(const char* code) {
+    if (code == nullptr)
+        return 0;
+    if (std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == '\0')
+        return code[3];
+    if (std::strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9' && code[6] == '\0')
+        return code[5];
+    const int function = number_after(code, "F");
+    if (function >= 1 && function <= 12)
+        return VK_F1 + function - 1;
+    const int pad = number_after(code, "Numpad");
+    if (pad >= 0 && pad <= 9 && code[7] == '\0')
+        return VK_NUMPAD0 + pad;
+    for (const NamedKey& named : named_keys) {
+        if (std::strcmp(code, named.code) == 0)
+            return named.key;
+    }
+    return 0;
+}
+
+bool browser_keeps_key(int key, bool control, bool meta, bool page_control_focused) {
+    if (control || meta || (key >= VK_F1 && key <= VK_F12))
+        return true;
+    return key == VK_TAB || page_control_focused;
+}
+
+WParam mouse_key_state(unsigned int dom_buttons, bool shift, bool control) {
+    // MK_LBUTTON, MK_RBUTTON, MK_SHIFT, MK_CONTROL, MK_MBUTTON.
+    WParam bits = 0;
+    if (dom_buttons & 1u)
+        bits |= 0x1;
+    if (dom_buttons & 2u)
+        bits |= 0x2;
+    if (shift)
+        bits |= 0x4;
+    if (control)
+        bits |= 0x8;
+    if (dom_buttons & 4u)
+        bits |= 0x10;
+    return bits;
+}
+
+WParam wheel_first(double dom_delta, bool horizontal, WParam keys) {
+    // No movement, or none that can be told (NaN), is no notch.
+    if (!(dom_delta < 0.0 || dom_delta > 0.0))
+        return 0;
+    // DOM deltas grow down and to the right; the wheel message's grow away
+    // from the user and to the right.
+    const bool positive = horizontal ? dom_delta > 0.0 : dom_delta < 0.0;
+    const int delta = positive ? WHEEL_DELTA : -WHEEL_DELTA;
+    return (keys & 0xFFFF) | (static_cast<WParam>(static_cast<std::uint16_t>(delta)) << 16);
+}
+
+LParam pack_point(int x, int y) {
+    return static_cast<LParam>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)) |
+                               (static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16));
+}
+
+LParam key_second(bool press, bool repeat) {
+    LParam second = 1;
+    if (repeat || !press)
+        second |= LParam(1) << 30;
+    if (!press)
+        second |= LParam(1) << 31;
+    return second;
+}
+
+int device_pixels(double css, double ratio) {
+    const double pixels = std::floor(css * (ratio > 0.0 ? ratio : 1.0) + 0.5);
+    // NaN and sizes below one pixel become one pixel; huge ones stop at int's end.
+    if (!(pixels >= 1.0))
+        return 1;
+    return pixels < 2147483647.0 ? static_cast<int>(pixels) : 2147483647;
+}
+
+BufferSize drawing_buffer_size(double css_width, double css_height, double ratio) {
+    BufferSize size{device_pixels(css_width, ratio), device_pixels(css_height, ratio)};
+    if (static_cast<double>(size.width) * size.height <= drawing_buffer_budget)
+        return size;
+    // Past the budget both sides have a size, so the area is positive.
+    const double lowered = std::sqrt(drawing_buffer_budget / (css_width * css_height));
+    auto side = [](double pixels) {
+        return pixels >= 1.0 ? static_cast<int>(std::min(pixels, 2147483647.0)) : 1;
+    };
+    size = {side(std::floor(css_width * lowered)), side(std::floor(css_height * lowered))};
+    // A side held at one pixel leaves the other the whole budget.
+    if (static_cast<double>(size.width) * size.height > drawing_buffer_budget) {
+        if (size.width >= size.height)
+            size.width = static_cast<int>(drawing_buffer_budget / size.height);
+        else
+            size.height = static_cast<int>(drawing_buffer_budget / size.width);
+    }
+    return size;
+}
+
+}  // namespace Platform::Web
