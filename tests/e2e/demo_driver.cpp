@@ -269,8 +269,9 @@ bool Demo::running() {
 
 bool Demo::wait_exit(double seconds) {
     Clock::time_point begin = Clock::now();
+    const double bound = patience(seconds);
     while (running()) {
-        if (seconds_since(begin) > seconds)
+        if (seconds_since(begin) > bound)
             return false;
         sleep_for(0.01);
     }
@@ -414,11 +415,12 @@ bool Desktop::wait_for_pictures(const std::function<Image()>& take,
                                 const std::function<bool(const Image&)>& predicate,
                                 double seconds) {
     Clock::time_point begin = Clock::now();
+    const double bound = patience(seconds);
     for (;;) {
         last = take();
         if (predicate(last))
             return true;
-        if (seconds_since(begin) > seconds || !running()) {
+        if (seconds_since(begin) > bound || !running()) {
             std::fprintf(stderr, "last capture: %s\n", save_image(last, "timeout").c_str());
             return false;
         }

@@ -33,7 +33,8 @@ void start_converged(Desktop& demo, const Camera& camera = Camera()) {
 
 void quit_with_escape(Desktop& demo, double seconds = 1.0) {
     demo.tap("Escape");
-    ASSERT_TRUE(demo.wait_exit(seconds)) << "still running " << seconds << " s after Escape";
+    ASSERT_TRUE(demo.wait_exit(seconds))
+        << "still running " << patience(seconds) << " s after Escape";
     EXPECT_EQ(demo.exit_code, 0);
 }
 
@@ -63,7 +64,7 @@ void click_goal_to(Desktop& demo, int x, int y, double seconds) {
 bool wait_still(Desktop& demo, Image* still, double seconds) {
     Image before = demo.capture();
     int same = 0;
-    for (double waited = 0; waited < seconds; waited += 0.25) {
+    for (double waited = 0; waited < patience(seconds); waited += 0.25) {
         sleep_for(0.25);
         Image now = demo.capture();
         same = now.width > 0 && same_picture(before, now) ? same + 1 : 0;
@@ -386,7 +387,7 @@ TEST(Demo, OnWindowsMinimiseRestoreAndAltF4GoThroughTheWindowMenu) {
     demo.key("Alt_L", true);
     demo.tap("F4");
     demo.key("Alt_L", false);
-    ASSERT_TRUE(demo.wait_exit(10.0)) << "still running 10 s after Alt+F4";
+    ASSERT_TRUE(demo.wait_exit(10.0)) << "still running " << patience(10.0) << " s after Alt+F4";
     EXPECT_EQ(demo.exit_code, 0);
     EXPECT_EQ(demo.read_stderr(), "");
 }
@@ -745,7 +746,7 @@ TEST(Demo, EscapeTheCloseButtonAndSWithEscapeEndTheProgramCleanly) {
         demo.start();
         ASSERT_TRUE(demo.wait_for([](const Image& i) { return count_hue(i, Hue::grey) > 0; }, 10));
         c.quit(demo);
-        ASSERT_TRUE(demo.wait_exit(1.0)) << "still running after 1 s";
+        ASSERT_TRUE(demo.wait_exit(1.0)) << "still running after " << patience(1.0) << " s";
         EXPECT_EQ(demo.exit_code, 0);
         EXPECT_EQ(demo.read_stdout(), "");
         EXPECT_EQ(demo.read_stderr(), "");
@@ -777,10 +778,10 @@ TEST(Demo, SKeysLeaveAConvergedArmAloneAndKeepTheProgramResponsive) {
 
     // A click on the sky puts the goal on the far side of the view, clamped
     // to 10 in each coordinate: out of reach, so the arm never converges.
+    // The button is held until a frame has picked under it: a press and a
+    // release that reach the program between two frames move nothing.
     demo.move(512, 2);
     demo.button(1, true);
-    demo.settle(0.2);
-    demo.button(1, false);
     Pixel start_goal = project(Camera(), 1, 0, 1);
     EXPECT_TRUE(demo.wait_for(
         [&](const Image& i) {
@@ -789,6 +790,7 @@ TEST(Demo, SKeysLeaveAConvergedArmAloneAndKeepTheProgramResponsive) {
         },
         1.0))
         << "the goal left the view";
+    demo.button(1, false);
     burst("s", 100);
     demo.settle(0.5);
     ASSERT_TRUE(demo.running());
@@ -913,7 +915,8 @@ TEST(Demo, WindowDestroyedByAnotherProgramEndsTheProgramInOrder) {
     XDestroyWindow(demo.display, demo.window);
     XSync(demo.display, False);
     ASSERT_TRUE(demo.wait_exit(2.0))
-        << "still running 2 s after its window went; stderr: " << demo.read_stderr().substr(0, 400);
+        << "still running " << patience(2.0)
+        << " s after its window went; stderr: " << demo.read_stderr().substr(0, 400);
     EXPECT_EQ(demo.exit_code, 0);
     EXPECT_EQ(demo.read_stderr(), "");
     EXPECT_EQ(demo.read_stdout(), "");
@@ -1230,7 +1233,7 @@ void ends_cleanly_after(Desktop& demo, void (*quit)(Desktop&)) {
     demo.start();
     ASSERT_TRUE(demo.wait_for([](const Image& i) { return count_hue(i, Hue::grey) > 0; }, 10));
     quit(demo);
-    ASSERT_TRUE(demo.wait_exit(5.0)) << "still running 5 s later";
+    ASSERT_TRUE(demo.wait_exit(5.0)) << "still running " << patience(5.0) << " s later";
     EXPECT_EQ(demo.exit_code, 0);
     EXPECT_EQ(demo.read_stdout(), "");
     EXPECT_EQ(demo.read_stderr(), "");
@@ -1295,7 +1298,8 @@ void a_hidden_window_still_ends_on_a_close_request(Desktop& demo) {
     demo.settle(1.0);
     ASSERT_TRUE(demo.running());
     demo.send_close_request();
-    ASSERT_TRUE(demo.wait_exit(2.0)) << "still running 2 s after the close request";
+    ASSERT_TRUE(demo.wait_exit(2.0))
+        << "still running " << patience(2.0) << " s after the close request";
     EXPECT_EQ(demo.exit_code, 0);
     EXPECT_EQ(demo.read_stderr(), "");
 }

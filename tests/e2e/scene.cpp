@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -79,6 +80,10 @@ void expect_grid_seen_by(const Image& image, const Camera& camera) {
 
 void sleep_for(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+double patience(double seconds) {
+    return std::max(4 * seconds, seconds + 10);
 }
 
 std::string save_image(const Image& image, const std::string& name) {

@@ -80,6 +80,13 @@ struct Camera {
 
 void sleep_for(double seconds);
 
+// The bound of a wait for a condition that a test names in seconds, as the
+// test waits it: a few times longer. Tests run side by side on a loaded
+// two-core machine, where a sanitized build on llvmpipe draws a few frames a
+// second, so a bound only ends a wait for what never comes; how fast things
+// happen is measured in bench/.
+double patience(double seconds);
+
 // Screen positions are predicted from the camera's definition; the demo picks
 // and draws on whole pixels, so a few pixels of slack.
 constexpr double kPixelTolerance = 3.0;

@@ -114,7 +114,7 @@ bool WaylandDemo::running() {
 bool WaylandDemo::wait_exit(double seconds) {
     if (program_ == nullptr)
         return false;
-    exit_code = program_->wait(seconds);
+    exit_code = program_->wait(patience(seconds));
     return exit_code != -2000;
 }
 

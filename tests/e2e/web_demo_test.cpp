@@ -236,11 +236,12 @@ public:
 
     bool wait_for(const std::function<bool(const Image&)>& predicate, double seconds) {
         Clock::time_point begin = Clock::now();
+        const double bound = patience(seconds);
         do {
             last = capture();
             if (predicate(last))
                 return true;
-        } while (seconds_since(begin) < seconds);
+        } while (seconds_since(begin) < bound);
         return false;
     }
 
@@ -1366,9 +1367,10 @@ TEST(WebDemo, EscapeAndClosingThePageEndTheProgramInOrder) {
         c.quit(page);
         Clock::time_point begin = Clock::now();
         std::string ended;
-        while ((ended = page.eval("Module.ended === true")) != "true" && seconds_since(begin) < 2)
+        while ((ended = page.eval("Module.ended === true")) != "true" &&
+               seconds_since(begin) < patience(2))
             sleep_for(0.05);
-        EXPECT_EQ(ended, "true") << "still running 2 s after the request";
+        EXPECT_EQ(ended, "true") << "still running " << patience(2) << " s after the request";
         EXPECT_EQ(page.eval("Browser.mainLoop.func === null"), "true") << "the loop is cancelled";
         const std::string logs = page.logs();
         EXPECT_EQ(logs, "[]") << "nothing printed, no error";
