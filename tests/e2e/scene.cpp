@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -268,10 +269,14 @@ void Camera::ray(double x, double y, double origin[3], double direction[3]) cons
 // anywhere else.
 ::testing::AssertionResult tip_on_goal(const Image& image, double x, double y) {
     Blob yellow = solid_blob(image, Hue::yellow);
-    Blob yellow_here = solid_blob(image, Hue::yellow, x, y, kDiscReach);
     Blob orange = solid_blob(image, Hue::orange);
-    Blob orange_here = solid_blob(image, Hue::orange, x, y, kDiscReach);
     int count = yellow.count + orange.count;
+    // The discs grow with the screen's scale: what they cover says how far
+    // they reach, half as far again for a disc that shows in part.
+    const double reach =
+        std::max(kDiscReach, 1.5 * std::sqrt(count / 3.14159265358979) + kPixelTolerance);
+    Blob yellow_here = solid_blob(image, Hue::yellow, x, y, reach);
+    Blob orange_here = solid_blob(image, Hue::orange, x, y, reach);
     double cx = count > 0 ? (yellow.x * yellow.count + orange.x * orange.count) / count : 0;
     double cy = count > 0 ? (yellow.y * yellow.count + orange.y * orange.count) / count : 0;
     bool ok = count >= kMinDiscPixels && yellow_here.count == yellow.count &&

@@ -83,8 +83,8 @@ void sleep_for(double seconds);
 // Screen positions are predicted from the camera's definition; the demo picks
 // and draws on whole pixels, so a few pixels of slack.
 constexpr double kPixelTolerance = 3.0;
-// The tip and goal discs are about 30 pixels wide; nothing of theirs lies
-// farther than this from their centre.
+// The tip and goal discs are about 30 pixels wide at 100 %; nothing of
+// theirs lies farther than this from their centre there.
 constexpr double kDiscReach = 30.0;
 // Solid inside pixels of a disc seen from the start camera number in the
 // hundreds; fewer means no disc.
