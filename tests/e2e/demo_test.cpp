@@ -1187,11 +1187,15 @@ void right_drag_orbits_and_the_wheel_zooms(Desktop& demo) {
     Camera camera = scaled_camera(demo);
     start_converged(demo, camera);
     const double s = demo.scale();
+    // A frame of the window at 200 % in the sanitized build can take most of
+    // a second on a busy machine; each wait ends as soon as the picture shows.
+    const double bound = 10.0;
     // Motion without a button leaves the camera alone.
     glide(demo, {700 * s, 400 * s}, {760 * s, 430 * s}, 6);
     demo.settle(0.2);
     Pixel goal = project(camera, 1, 0, 1);
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 1.0))
+    EXPECT_TRUE(
+        demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, bound))
         << tip_on_goal(demo.last, goal.x, goal.y).message();
 
     // 30 units right and 12 down: one degree per unit of the desktop's size.
@@ -1201,7 +1205,8 @@ void right_drag_orbits_and_the_wheel_zooms(Desktop& demo) {
     camera.azimuth += 30;
     camera.elevation += 12;
     goal = project(camera, 1, 0, 1);
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
+    EXPECT_TRUE(
+        demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, bound))
         << tip_on_goal(demo.last, goal.x, goal.y).message();
     expect_grid_seen_by(demo.last, camera);
 
@@ -1217,7 +1222,7 @@ void right_drag_orbits_and_the_wheel_zooms(Desktop& demo) {
         camera.distance = step.distance;
         goal = project(camera, 1, 0, 1);
         EXPECT_TRUE(
-            demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
+            demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, bound))
             << tip_on_goal(demo.last, goal.x, goal.y).message();
         expect_grid_seen_by(demo.last, camera);
     }
