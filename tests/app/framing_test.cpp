@@ -37,4 +37,29 @@ TEST(Framing, NarrowViewsThatKeepTheWidthWidenTheFieldOfView) {
     }
 }
 
+TEST(Framing, TheSceneShrinksByAsMuchAsANarrowViewWidens) {
+    // tan(22.5 degrees) / tan(fov / 2): for a widened view the aspect over 4 : 3.
+    const struct {
+        int width, height;
+        bool keep_width;
+        float scale;
+    } cases[] = {
+        {1024, 768, true, 1.0f},
+        {1600, 900, true, 1.0f},
+        {768, 1024, true, 0.5625f},
+        {600, 600, true, 0.75f},
+        {984, 2130, true, 0.346479f},
+        // At the 170-degree stop: tan(22.5) / tan(85).
+        {1, 100, true, 0.0362390f},
+        {984, 2130, false, 1.0f},
+        {0, 768, true, 1.0f},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(framing_scale(c.width, c.height, c.keep_width), c.scale, 2e-6f)
+            << c.width << " x " << c.height << (c.keep_width ? " keeping the width" : "");
+    }
+    // The desktop's framing leaves the marks' sizes exactly as they are.
+    EXPECT_EQ(framing_scale(1024, 768, false), 1.0f);
+}
+
 }  // namespace
