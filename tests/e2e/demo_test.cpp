@@ -1305,6 +1305,114 @@ void a_hidden_window_still_ends_on_a_close_request(Desktop& demo) {
     EXPECT_EQ(demo.read_stderr(), "");
 }
 
+// The device pixels the scene's marks cover in the converged start view,
+// each pixel of a blended edge by its share.
+struct Marks {
+    // The tip's disc, with the goal's under it.
+    double tip = 0;
+    // The ball joint's disc, at (0, 0.5, 0) in every pose, under its gizmos.
+    double joint = 0;
+    double bones = 0;
+};
+
+std::string describe(const Marks& m) {
+    char text[96];
+    std::snprintf(text, sizeof text, "tip %.0f px, joint %.0f px, bones %.0f px", m.tip, m.joint,
+                  m.bones);
+    return text;
+}
+
+// Red's share of each pixel beyond its blue, within `reach` of (x, y): the
+// red joint (yellow and orange where the gizmos' green is added to it), the
+// yellow tip and the orange goal count in full; the grid's grey, the white
+// markers and the green gizmos not at all.
+double red_cover(const Image& image, const Pixel& at, double reach) {
+    double cover = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const Rgb c = image.at(x, y);
+            if (std::hypot(x - at.x, y - at.y) <= reach)
+                cover += std::max(c.r - c.b, 0) / 255.0;
+        }
+    }
+    return cover;
+}
+
+// Cyan's share of each pixel beyond its red: the bones, with the gizmos'
+// green added or not, and nothing else the scene draws.
+double cyan_cover(const Image& image) {
+    double cover = 0;
+    for (const std::uint32_t p : image.pixels) {
+        const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+        cover += std::max(std::min(g, b) - r, 0) / 255.0;
+    }
+    return cover;
+}
+
+// Starts the program on the desktop, measures its marks once the arm stands
+// still at the start goal, and ends it.
+Marks marks_at_start(Desktop& demo) {
+    const Camera camera = scaled_camera(demo);
+    start_converged(demo, camera);
+    Marks marks;
+    Image still;
+    if (testing::Test::HasFatalFailure())
+        return marks;
+    EXPECT_TRUE(wait_still(demo, &still, 20.0)) << "the arm keeps moving";
+    EXPECT_EQ(still.width, camera.width) << "the screen shows only part of the window";
+    EXPECT_EQ(still.height, camera.height) << "the screen shows only part of the window";
+    const double reach = kDiscReach * demo.scale();
+    marks.tip = red_cover(still, project(camera, 1, 0, 1), reach);
+    marks.joint = red_cover(still, project(camera, 0, 0.5, 0), reach);
+    marks.bones = cyan_cover(still);
+    if (testing::Test::HasFailure())
+        std::fprintf(stderr, "start view saved to %s\n", save_image(still, "marks").c_str());
+    quit_with_escape(demo, 10.0);
+    return marks;
+}
+
+// The marks are sized in the desktop's own units: at 200 % the tip, a joint
+// and the bones cover four times the device pixels they cover at 100 %, as
+// the same picture at twice the resolution does. Measured on the row's
+// desktop and on one of the same kind at the other scale; discs and lines
+// lose or gain a blended edge, so within 15 %.
+void marks_grow_with_the_scale(Desktop& demo) {
+    const int own = static_cast<int>(std::lround(demo.scale()));
+    if (own != 1 && own != 2)
+        GTEST_SKIP() << "measured at 100 % against 200 %; this desktop is at " << demo.scale();
+    const int other_scale = own == 1 ? 2 : 1;
+    const Marks here = marks_at_start(demo);
+    if (testing::Test::HasFatalFailure())
+        return;
+    std::unique_ptr<Desktop> other = demo.at_scale(other_scale);
+    if (!other)
+        GTEST_SKIP() << "this desktop cannot be had at " << other_scale * 100 << " %";
+    const Marks there = marks_at_start(*other);
+    if (testing::Test::HasFatalFailure())
+        return;
+    const Marks& at_100 = own == 1 ? here : there;
+    const Marks& at_200 = own == 1 ? there : here;
+    ASSERT_GT(at_100.tip, kMinDiscPixels) << describe(at_100);
+    ASSERT_GT(at_100.joint, kMinDiscPixels) << describe(at_100);
+    ASSERT_GT(at_100.bones, 300) << describe(at_100);
+    const struct {
+        const char* mark;
+        double small, large;
+    } cases[] = {
+        {"tip", at_100.tip, at_200.tip},
+        {"joint", at_100.joint, at_200.joint},
+        {"bones", at_100.bones, at_200.bones},
+    };
+    // The figures the platform notes quote.
+    std::printf("device pixels covered at 100 %%: %s; at 200 %%: %s\n", describe(at_100).c_str(),
+                describe(at_200).c_str());
+    for (const auto& c : cases) {
+        const double ratio = c.large / c.small;
+        EXPECT_NEAR(ratio, 4.0, 0.6)
+            << c.mark << ": at 100 % " << describe(at_100) << "; at 200 % " << describe(at_200);
+    }
+}
+
 struct Scenario {
     const char* name;
     void (*run)(Desktop&);
@@ -1320,6 +1428,7 @@ const Scenario scenarios[] = {
     {"keys_held_when_the_keyboard_goes_are_let_go", keys_held_when_the_keyboard_goes_are_let_go},
     {"a_hidden_window_still_ends_on_a_close_request",
      a_hidden_window_still_ends_on_a_close_request},
+    {"marks_grow_with_the_scale", marks_grow_with_the_scale},
 };
 
 // A desktop for one row: the X display of the test's environment, or a
