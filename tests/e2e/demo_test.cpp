@@ -1322,33 +1322,6 @@ std::string describe(const Marks& m) {
     return text;
 }
 
-// Red's share of each pixel beyond its blue, within `reach` of (x, y): the
-// red joint (yellow and orange where the gizmos' green is added to it), the
-// yellow tip and the orange goal count in full; the grid's grey, the white
-// markers and the green gizmos not at all.
-double red_cover(const Image& image, const Pixel& at, double reach) {
-    double cover = 0;
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const Rgb c = image.at(x, y);
-            if (std::hypot(x - at.x, y - at.y) <= reach)
-                cover += std::max(c.r - c.b, 0) / 255.0;
-        }
-    }
-    return cover;
-}
-
-// Cyan's share of each pixel beyond its red: the bones, with the gizmos'
-// green added or not, and nothing else the scene draws.
-double cyan_cover(const Image& image) {
-    double cover = 0;
-    for (const std::uint32_t p : image.pixels) {
-        const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-        cover += std::max(std::min(g, b) - r, 0) / 255.0;
-    }
-    return cover;
-}
-
 // Starts the program on the desktop, measures its marks once the arm stands
 // still at the start goal, and ends it.
 Marks marks_at_start(Desktop& demo) {
@@ -1362,8 +1335,9 @@ Marks marks_at_start(Desktop& demo) {
     EXPECT_EQ(still.width, camera.width) << "the screen shows only part of the window";
     EXPECT_EQ(still.height, camera.height) << "the screen shows only part of the window";
     const double reach = kDiscReach * demo.scale();
-    marks.tip = red_cover(still, project(camera, 1, 0, 1), reach);
-    marks.joint = red_cover(still, project(camera, 0, 0.5, 0), reach);
+    const Pixel goal = project(camera, 1, 0, 1), ball = project(camera, 0, 0.5, 0);
+    marks.tip = red_cover(still, goal.x, goal.y, reach);
+    marks.joint = red_cover(still, ball.x, ball.y, reach);
     marks.bones = cyan_cover(still);
     if (testing::Test::HasFailure())
         std::fprintf(stderr, "start view saved to %s\n", save_image(still, "marks").c_str());

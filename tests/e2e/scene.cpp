@@ -302,6 +302,27 @@ void Camera::ray(double x, double y, double origin[3], double direction[3]) cons
            << ", yellow " << where(solid_blob(image, Hue::yellow));
 }
 
+double red_cover(const Image& image, double x, double y, double reach) {
+    double cover = 0;
+    for (int py = 0; py < image.height; ++py) {
+        for (int px = 0; px < image.width; ++px) {
+            const Rgb c = image.at(px, py);
+            if (std::hypot(px - x, py - y) <= reach)
+                cover += std::max(c.r - c.b, 0) / 255.0;
+        }
+    }
+    return cover;
+}
+
+double cyan_cover(const Image& image) {
+    double cover = 0;
+    for (const std::uint32_t p : image.pixels) {
+        const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+        cover += std::max(std::min(g, b) - r, 0) / 255.0;
+    }
+    return cover;
+}
+
 // One-pixel lines come out of multisampling spread over two pixels at about
 // half strength; the hue holds: red twice green, no blue.
 bool orange_line_near(const Image& image, double x, double y, int radius) {
