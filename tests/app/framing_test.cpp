@@ -19,7 +19,7 @@ TEST(Framing, NarrowViewsThatKeepTheWidthWidenTheFieldOfView) {
         {1600, 900, true, 45.0f},
         {768, 1024, true, 72.7344f},
         {600, 600, true, 57.8224f},
-        // A phone upright: 390 x 844 CSS pixels, drawn at 984 x 2130.
+        // A phone upright: 390 x 844 CSS pixels at a pixel ratio of 2.52.
         {984, 2130, true, 100.1768f},
         {100, 1000, true, 159.4738f},
         // Past 1 : 20 the view stops widening short of 180 degrees.
