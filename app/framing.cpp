@@ -17,3 +17,8 @@ float vertical_field_of_view(int width, int height, bool keep_width) {
     const float half_height = std::tan(deg_to_rad(desktop / 2.0f)) * desktop_aspect / aspect;
     return std::min(2.0f * rad_to_deg(std::atan(half_height)), 170.0f);
 }
+
+float framing_scale(int width, int height, bool keep_width) {
+    const float half = deg_to_rad(vertical_field_of_view(width, height, keep_width) / 2.0f);
+    return std::tan(deg_to_rad(45.0f / 2.0f)) / std::tan(half);
+}

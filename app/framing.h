@@ -7,3 +7,9 @@
 // stays on screen; it stops at 170 degrees, reached only below 1 : 20. An
 // empty view gets 45.
 float vertical_field_of_view(int width, int height, bool keep_width);
+
+// How large the scene is drawn at that field of view against the desktop's
+// 45 degrees: 1, or below 1 where a narrow view widens it. Marks drawn at a
+// pixel size shrink by as much, so that a phone shows the desktop's picture,
+// smaller, rather than dots grown over the arm.
+float framing_scale(int width, int height, bool keep_width);

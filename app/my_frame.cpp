@@ -7,6 +7,7 @@
 
 #include "app/arm.h"
 #include "app/framing.h"
+#include "app/mark_sizes.h"
 #include "app/pick.h"
 #include "platform/platform.h"
 #include "render/capabilities.h"
@@ -165,10 +166,7 @@ void MyFrame::make_gl_objects() {
     Platform::trace_startup("scene target");
 
     program_lines = build_program("", "\tCOLOR(0) = color;\n");
-    program_points =
-        build_program("point_size = 100.0 / length(vec_vert_eye.xyz);\n",
-                      "\tvec2 del = gl_PointCoord - vec2(0.5);\n\tif (length(del)>0.5) discard;\n\n"
-                      "\tCOLOR(0) = color;\n");
+    build_points_program(current_mark_sizes().point_size_code);
     Platform::trace_startup("programs");
 
     grid = new Quarn::Objects::ObjectRaw(44, 22, 2, false);
@@ -190,6 +188,20 @@ void MyFrame::make_gl_objects() {
     grid->update_vbo();
     grid->update_ibos();
     Platform::trace_startup("grid");
+}
+
+MarkSizes MyFrame::current_mark_sizes() const {
+    return mark_sizes(pixel_scale() *
+                      framing_scale(size.width, size.height, keep_width_when_narrow));
+}
+
+void MyFrame::build_points_program(const std::string& point_size_code) {
+    delete program_points;
+    program_points =
+        build_program(point_size_code,
+                      "\tvec2 del = gl_PointCoord - vec2(0.5);\n\tif (length(del)>0.5) discard;\n\n"
+                      "\tCOLOR(0) = color;\n");
+    points_code = point_size_code;
 }
 
 void MyFrame::release_gl_objects() {
@@ -358,6 +370,11 @@ void MyFrame::draw() {
     projection.apply_viewport();
     const Mat4f p = projection.projection_matrix();
     const Mat4f v = look_at(camera_position(), Vec3f(0, 0, 0), Vec3f(0, 1, 0));
+    // The window's scale follows it between screens, and on Wayland arrives
+    // after the first frames; points are sized by the program's own code.
+    const MarkSizes marks = current_mark_sizes();
+    if (marks.point_size_code != points_code)
+        build_points_program(marks.point_size_code);
 
     if (input->buttons[0])
         drag_goal(p, v);
@@ -386,7 +403,7 @@ void MyFrame::draw() {
         program_lines->set_model_matrix(identity4());
         grid->draw(1, false);
 
-        Quarn::set_line_width(3);
+        Quarn::set_line_width(marks.bone_width);
         program_lines->set_model_matrix(identity4());
         Quarn::color(0, 1, 1, 1);
         arm->draw_bones(program_lines);

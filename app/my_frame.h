@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "app/help_overlay.h"
+#include "app/mark_sizes.h"
 #include "math/matrix.h"
 #include "render/fbo/fbo.h"
 #include "render/shading/program.h"
@@ -112,6 +115,10 @@ private:
     // The target, the two programs and the grid, for the window's size.
     void make_gl_objects();
     void release_gl_objects();
+    // The marks' sizes for the window's scale and framing now.
+    MarkSizes current_mark_sizes() const;
+    // Replaces program_points with one sizing points by that code.
+    void build_points_program(const std::string& point_size_code);
     void drag_goal(const Mat4f& projection, const Mat4f& view);
     // Turns the camera by degrees of azimuth and elevation.
     void orbit(float azimuth, float elevation);
@@ -120,4 +127,7 @@ private:
     void zoom(int steps_in);
     // Moves the goal in the camera's frame, within the reach a drag has.
     void step_goal_in_view(float right, float forward, float up);
+
+    // The point-size code program_points was built with.
+    std::string points_code;
 };

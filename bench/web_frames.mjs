@@ -14,6 +14,11 @@
 //
 //   node --experimental-websocket bench/web_frames.mjs WEB_BUILD/app [ROUNDS] [SECONDS]
 //   node --experimental-websocket bench/web_frames.mjs WEB_BUILD/app --startup [RUNS]
+//
+// With --viewport W H RATIO [mobile] anywhere after the build, every page is
+// W x H CSS pixels at RATIO device pixels each (DevTools' device metrics; a
+// phone's with touch when "mobile" follows): a page at a pixel ratio of 2, or
+// a phone at 3.
 
 import { spawn } from "node:child_process";
 import fs from "node:fs";
@@ -24,10 +29,18 @@ import { fileURLToPath } from "node:url";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const driverPath = path.join(here, "..", "tests", "e2e", "web_driver.mjs");
-const build = path.resolve(process.argv[2] || "build/web/app");
-const startup = process.argv[3] === "--startup";
-const rounds = Number(startup ? process.argv[4] || 5 : process.argv[3] || 3);
-const seconds = Number(process.argv[4] || 8);
+const args = process.argv.slice(2);
+let viewport = null;
+const viewportAt = args.indexOf("--viewport");
+if (viewportAt >= 0) {
+  const words = args[viewportAt + 4] === "mobile" ? 5 : 4;
+  viewport = args.slice(viewportAt + 1, viewportAt + words).join(" ");
+  args.splice(viewportAt, words);
+}
+const build = path.resolve(args[0] || "build/web/app");
+const startup = args[1] === "--startup";
+const rounds = Number(startup ? args[2] || 5 : args[1] || 3);
+const seconds = Number(args[2] || 8);
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => {
@@ -85,6 +98,7 @@ async function frames() {
   const folder = pageFolder();
   const driver = new Driver(folder);
   await driver.ask(null); // "ok ready"
+  if (viewport) await driver.ask(`viewport ${viewport}`);
   const results = new Map(pages.map((p) => [p.name, { fps: [], busy: [] }]));
   for (let round = 0; round < rounds; ++round) {
     for (const page of pages) {
@@ -98,6 +112,8 @@ async function frames() {
       const counted = JSON.parse(await driver.ask("eval window.benchFrames"));
       const elapsed = after.Timestamp - before.Timestamp;
       const result = results.get(page.name);
+      result.buffer = await driver.ask("eval (c => `${c.width} x ${c.height}`)" +
+        "(document.querySelector('canvas'))");
       result.fps.push(counted / elapsed);
       result.busy.push(((after.TaskDuration - before.TaskDuration) * 1000) / counted);
     }
@@ -105,10 +121,11 @@ async function frames() {
   await driver.close();
   fs.rmSync(folder, { recursive: true, force: true });
 
-  console.log(`${rounds} rounds of ${seconds} s turns, medians (range):`);
+  console.log(`${rounds} rounds of ${seconds} s turns` +
+    (viewport ? ` at ${viewport}` : "") + ", medians (range):");
   const range = (v) => `${Math.min(...v).toFixed(1)}-${Math.max(...v).toFixed(1)}`;
   for (const [name, r] of results) {
-    console.log(`  ${name}: ${median(r.fps).toFixed(1)} frames/s (${range(r.fps)}), ` +
+    console.log(`  ${name} (${JSON.parse(r.buffer)}): ${median(r.fps).toFixed(1)} frames/s (${range(r.fps)}), ` +
       `main thread ${median(r.busy).toFixed(2)} ms a frame (${range(r.busy)})`);
   }
   const demo = results.get("demo");
@@ -126,6 +143,7 @@ async function start() {
   for (let run = 0; run < rounds; ++run) {
     const driver = new Driver(folder);
     await driver.ask(null);
+    if (viewport) await driver.ask(`viewport ${viewport}`);
     await driver.ask("open ?trace");
     const phases = [];
     const files = JSON.parse(await driver.ask("eval performance.getEntriesByType('resource')" +
@@ -141,6 +159,7 @@ async function start() {
 
     const bare = new Driver(folder);
     await bare.ask(null);
+    if (viewport) await bare.ask(`viewport ${viewport}`);
     await bare.ask("open bare_webgl2.html");
     bareRuns.push(JSON.parse(await bare.ask("eval [contextAt, firstFrameAt]")));
     await bare.close();

@@ -48,11 +48,13 @@ LParam key_second(bool press, bool repeat);
 // least 1.
 int device_pixels(double css, double ratio);
 
-// Device pixels the canvas's drawing buffer may hold: 2^21, about two million.
-// A phone's full resolution (3 million at a pixel ratio of 3) costs its GPU
-// more than the picture gains; a 1920 x 1080 page at one device pixel per CSS
-// pixel still fits.
-constexpr double drawing_buffer_budget = 2097152.0;
+// Device pixels the canvas's drawing buffer may hold: 2^24, 4096 x 4096.
+// Every canvas people have gets its full resolution (a 1024 x 768 page at a
+// pixel ratio of 2 and a phone at 3 are about 3.1 million; a 4K screen at 1
+// is 8.3 million), so that nothing is stretched soft. Beyond it (a 4K screen
+// at 2) a browser may grant a smaller buffer than asked, and the scene target
+// would cost hundreds of megabytes.
+constexpr double drawing_buffer_budget = 16777216.0;
 
 struct BufferSize {
     int width;

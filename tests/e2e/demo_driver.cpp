@@ -118,6 +118,16 @@ bool runs_another_build() {
 
 namespace {
 
+// Sets the display scaling Wine reports to programs started after it, as
+// dots per inch (96 is 100 %); false when Wine did not take it.
+bool set_wine_dpi(int dpi) {
+    const std::vector<std::string> command = demo_command();
+    Process reg({command[0], "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
+                 "REG_DWORD", "/d", std::to_string(dpi), "/f"},
+                {}, {});
+    return reg.wait(60.0) == 0;
+}
+
 int decode_status(int status) {
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
@@ -128,13 +138,18 @@ int decode_status(int status) {
 
 }  // namespace
 
-Demo::Demo() {
-    display = XOpenDisplay(nullptr);
+Demo::Demo() : Demo("", 0) {}
+
+Demo::Demo(const std::string& display_name, double scale) : scale_(scale) {
+    display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
     if (display == nullptr)
         throw std::runtime_error("the tests need an X display");
+    if (!display_name.empty())
+        environment_.push_back("DISPLAY=" + display_name);
     // Set for the run under a window manager, which must not silently pass as
-    // a bare one.
-    if (std::getenv("IK_EXPECT_WINDOW_MANAGER") != nullptr && !window_manager_running(display)) {
+    // a bare one; a server of the test's own runs none.
+    if (display_name.empty() && std::getenv("IK_EXPECT_WINDOW_MANAGER") != nullptr &&
+        !window_manager_running(display)) {
         XCloseDisplay(display);
         throw std::runtime_error("no EWMH window manager runs on the display");
     }
@@ -160,12 +175,14 @@ Demo::~Demo() {
     XCloseDisplay(display);
     unlink(stdout_path.c_str());
     unlink(stderr_path.c_str());
+    if (wine_dpi_to_restore_ != 0)
+        set_wine_dpi(wine_dpi_to_restore_);
 }
 
 void Demo::start() {
     pid = fork();
     if (pid == 0)
-        exec_demo(stdout_path, stderr_path, {}, {});
+        exec_demo(stdout_path, stderr_path, {}, environment_);
     Clock::time_point begin = Clock::now();
     while (seconds_since(begin) < 30 && running()) {
         window = find_window();
@@ -464,8 +481,46 @@ bool Demo::take_keyboard(bool away) {
 // The desktop's scale as the test was told it (IK_EXPECT_DPI, which the
 // scaled legs set with the screen's resource or Wine's setting).
 double Demo::scale() const {
+    if (scale_ > 0)
+        return scale_;
     const char* dpi = std::getenv("IK_EXPECT_DPI");
     return dpi != nullptr ? std::atof(dpi) / 96.0 : 1.0;
+}
+
+std::unique_ptr<Desktop> Demo::at_scale(int scale) {
+    const std::vector<std::string> command = demo_command();
+    if (command.size() == 2 && command[0] == "wine") {
+        // Wine's programs share one server and its display; the DPI is the
+        // prefix's, read by each program as it starts. The display must show
+        // the whole window, as the scaled legs' 2400 x 1800 screen does at 200 %.
+        const int screen = DefaultScreen(display);
+        if (DisplayWidth(display, screen) < 1200 * scale ||
+            DisplayHeight(display, screen) < 900 * scale)
+            return nullptr;
+        const int restore = static_cast<int>(std::lround(96 * this->scale()));
+        if (!set_wine_dpi(96 * scale))
+            return nullptr;
+        std::unique_ptr<Demo> other(new Demo("", scale));
+        other->wine_dpi_to_restore_ = restore;
+        return other;
+    }
+    if (runs_another_build())
+        return nullptr;
+    // Room for the window at 200 % and its place (200, 100) scaled too.
+    auto server =
+        std::make_unique<XServer>(std::vector<std::string>{"-screen", "0", "2800x2000x24"});
+    if (server->name.empty())
+        return nullptr;
+    std::unique_ptr<Demo> other(new Demo(server->name, scale));
+    other->own_server_ = std::move(server);
+    // What xrdb -merge would leave there: the program reads it as its display opens.
+    const std::string resources = "Xft.dpi:\t" + std::to_string(96 * scale) + "\n";
+    XChangeProperty(other->display, DefaultRootWindow(other->display), XA_RESOURCE_MANAGER,
+                    XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(other->display, False);
+    return other;
 }
 
 void Demo::send_close_request() {

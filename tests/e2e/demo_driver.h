@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,11 @@ public:
     // windows X cannot take the keyboard from in that way.
     bool take_keyboard(bool away) override;
     double scale() const override;
+    // The program built for this machine: on an Xvfb of its own whose
+    // Xft.dpi is 96 times the scale. Under Wine: on this display, with
+    // Wine's DPI set to 96 times the scale until the desktop is deleted; null
+    // where the screen is smaller than 1200 x 900 at that scale.
+    std::unique_ptr<Desktop> at_scale(int scale) override;
     // Asks the window manager to close the window, as its close button does;
     // it then sends the close request itself.
     void close_through_window_manager();
@@ -84,10 +90,21 @@ public:
     std::string stderr_path;
 
 private:
+    // On the display of that name (the environment's when empty), at that
+    // scale (the environment's when 0).
+    Demo(const std::string& display_name, double scale);
     Window find_window();
     Window find_client_area(Window top);
     void set_wm_state(long state);
     void send_to_window_manager(const char* message, long l0, long l1, long l2, long l3);
+
+    // An X server of this desktop's own, stopped after the display closes.
+    std::unique_ptr<test_support::XServer> own_server_;
+    // Given to the program on top of the test's environment.
+    std::vector<std::string> environment_;
+    double scale_ = 0;
+    // Wine's DPI to set back when this desktop goes; 0 when it was not changed.
+    int wine_dpi_to_restore_ = 0;
 };
 
 // A shown window titled as the program's window, searched the given number of

@@ -1190,11 +1190,15 @@ void right_drag_orbits_and_the_wheel_zooms(Desktop& demo) {
     Camera camera = scaled_camera(demo);
     start_converged(demo, camera);
     const double s = demo.scale();
+    // A frame of the window at 200 % in the sanitized build can take most of
+    // a second on a busy machine; each wait ends as soon as the picture shows.
+    const double bound = 10.0;
     // Motion without a button leaves the camera alone.
     glide(demo, {700 * s, 400 * s}, {760 * s, 430 * s}, 6);
     demo.settle(0.2);
     Pixel goal = project(camera, 1, 0, 1);
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 1.0))
+    EXPECT_TRUE(
+        demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, bound))
         << tip_on_goal(demo.last, goal.x, goal.y).message();
 
     // 30 units right and 12 down: one degree per unit of the desktop's size.
@@ -1204,7 +1208,8 @@ void right_drag_orbits_and_the_wheel_zooms(Desktop& demo) {
     camera.azimuth += 30;
     camera.elevation += 12;
     goal = project(camera, 1, 0, 1);
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
+    EXPECT_TRUE(
+        demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, bound))
         << tip_on_goal(demo.last, goal.x, goal.y).message();
     expect_grid_seen_by(demo.last, camera);
 
@@ -1220,7 +1225,7 @@ void right_drag_orbits_and_the_wheel_zooms(Desktop& demo) {
         camera.distance = step.distance;
         goal = project(camera, 1, 0, 1);
         EXPECT_TRUE(
-            demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 2.0))
+            demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, bound))
             << tip_on_goal(demo.last, goal.x, goal.y).message();
         expect_grid_seen_by(demo.last, camera);
     }
@@ -1304,6 +1309,88 @@ void a_hidden_window_still_ends_on_a_close_request(Desktop& demo) {
     EXPECT_EQ(demo.read_stderr(), "");
 }
 
+// The device pixels the scene's marks cover in the converged start view,
+// each pixel of a blended edge by its share.
+struct Marks {
+    // The tip's disc, with the goal's under it.
+    double tip = 0;
+    // The ball joint's disc, at (0, 0.5, 0) in every pose, under its gizmos.
+    double joint = 0;
+    double bones = 0;
+};
+
+std::string describe(const Marks& m) {
+    char text[96];
+    std::snprintf(text, sizeof text, "tip %.0f px, joint %.0f px, bones %.0f px", m.tip, m.joint,
+                  m.bones);
+    return text;
+}
+
+// Starts the program on the desktop, measures its marks once the arm stands
+// still at the start goal, and ends it.
+Marks marks_at_start(Desktop& demo) {
+    const Camera camera = scaled_camera(demo);
+    start_converged(demo, camera);
+    Marks marks;
+    Image still;
+    if (testing::Test::HasFatalFailure())
+        return marks;
+    EXPECT_TRUE(wait_still(demo, &still, 20.0)) << "the arm keeps moving";
+    EXPECT_EQ(still.width, camera.width) << "the screen shows only part of the window";
+    EXPECT_EQ(still.height, camera.height) << "the screen shows only part of the window";
+    const double reach = kDiscReach * demo.scale();
+    const Pixel goal = project(camera, 1, 0, 1), ball = project(camera, 0, 0.5, 0);
+    marks.tip = red_cover(still, goal.x, goal.y, reach);
+    marks.joint = red_cover(still, ball.x, ball.y, reach);
+    marks.bones = cyan_cover(still);
+    if (testing::Test::HasFailure())
+        std::fprintf(stderr, "start view saved to %s\n", save_image(still, "marks").c_str());
+    quit_with_escape(demo, 10.0);
+    return marks;
+}
+
+// The marks are sized in the desktop's own units: at 200 % the tip, a joint
+// and the bones cover four times the device pixels they cover at 100 %, as
+// the same picture at twice the resolution does. Measured on the row's
+// desktop and on one of the same kind at the other scale; discs and lines
+// lose or gain a blended edge, so within 15 %.
+void marks_grow_with_the_scale(Desktop& demo) {
+    const int own = static_cast<int>(std::lround(demo.scale()));
+    if (own != 1 && own != 2)
+        GTEST_SKIP() << "measured at 100 % against 200 %; this desktop is at " << demo.scale();
+    const int other_scale = own == 1 ? 2 : 1;
+    const Marks here = marks_at_start(demo);
+    if (testing::Test::HasFatalFailure())
+        return;
+    std::unique_ptr<Desktop> other = demo.at_scale(other_scale);
+    if (!other)
+        GTEST_SKIP() << "this desktop cannot be had at " << other_scale * 100 << " %";
+    const Marks there = marks_at_start(*other);
+    if (testing::Test::HasFatalFailure())
+        return;
+    const Marks& at_100 = own == 1 ? here : there;
+    const Marks& at_200 = own == 1 ? there : here;
+    ASSERT_GT(at_100.tip, kMinDiscPixels) << describe(at_100);
+    ASSERT_GT(at_100.joint, kMinDiscPixels) << describe(at_100);
+    ASSERT_GT(at_100.bones, 300) << describe(at_100);
+    const struct {
+        const char* mark;
+        double small, large;
+    } cases[] = {
+        {"tip", at_100.tip, at_200.tip},
+        {"joint", at_100.joint, at_200.joint},
+        {"bones", at_100.bones, at_200.bones},
+    };
+    // The figures the platform notes quote.
+    std::printf("device pixels covered at 100 %%: %s; at 200 %%: %s\n", describe(at_100).c_str(),
+                describe(at_200).c_str());
+    for (const auto& c : cases) {
+        const double ratio = c.large / c.small;
+        EXPECT_NEAR(ratio, 4.0, 0.6)
+            << c.mark << ": at 100 % " << describe(at_100) << "; at 200 % " << describe(at_200);
+    }
+}
+
 struct Scenario {
     const char* name;
     void (*run)(Desktop&);
@@ -1319,6 +1406,7 @@ const Scenario scenarios[] = {
     {"keys_held_when_the_keyboard_goes_are_let_go", keys_held_when_the_keyboard_goes_are_let_go},
     {"a_hidden_window_still_ends_on_a_close_request",
      a_hidden_window_still_ends_on_a_close_request},
+    {"marks_grow_with_the_scale", marks_grow_with_the_scale},
 };
 
 // A desktop for one row: the X display of the test's environment, or a

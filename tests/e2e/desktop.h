@@ -7,6 +7,7 @@
 // compositor).
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "scene.h"
@@ -54,6 +55,11 @@ public:
     // Pixels of the client area to a unit of the desktop's own size (2 on a
     // screen scaled to 200 %).
     virtual double scale() const = 0;
+    // The same kind of desktop at another integer scale, for a program of its
+    // own, not yet started; null where this desktop cannot be had at that
+    // scale. It may share this one's screen and settings: start it once this
+    // one's program has ended.
+    virtual std::unique_ptr<Desktop> at_scale(int scale) = 0;
 
     int exit_code = -1000;
     Image last;

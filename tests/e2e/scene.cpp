@@ -273,10 +273,14 @@ void Camera::ray(double x, double y, double origin[3], double direction[3]) cons
 // anywhere else.
 ::testing::AssertionResult tip_on_goal(const Image& image, double x, double y) {
     Blob yellow = solid_blob(image, Hue::yellow);
-    Blob yellow_here = solid_blob(image, Hue::yellow, x, y, kDiscReach);
     Blob orange = solid_blob(image, Hue::orange);
-    Blob orange_here = solid_blob(image, Hue::orange, x, y, kDiscReach);
     int count = yellow.count + orange.count;
+    // The discs grow with the screen's scale: what they cover says how far
+    // they reach, half as far again for a disc that shows in part.
+    const double reach =
+        std::max(kDiscReach, 1.5 * std::sqrt(count / 3.14159265358979) + kPixelTolerance);
+    Blob yellow_here = solid_blob(image, Hue::yellow, x, y, reach);
+    Blob orange_here = solid_blob(image, Hue::orange, x, y, reach);
     double cx = count > 0 ? (yellow.x * yellow.count + orange.x * orange.count) / count : 0;
     double cy = count > 0 ? (yellow.y * yellow.count + orange.y * orange.count) / count : 0;
     bool ok = count >= kMinDiscPixels && yellow_here.count == yellow.count &&
@@ -300,6 +304,27 @@ void Camera::ray(double x, double y, double origin[3], double direction[3]) cons
     return ::testing::AssertionFailure()
            << "expected the goal at (" << x << ", " << y << "); orange near it " << where(orange)
            << ", yellow " << where(solid_blob(image, Hue::yellow));
+}
+
+double red_cover(const Image& image, double x, double y, double reach) {
+    double cover = 0;
+    for (int py = 0; py < image.height; ++py) {
+        for (int px = 0; px < image.width; ++px) {
+            const Rgb c = image.at(px, py);
+            if (std::hypot(px - x, py - y) <= reach)
+                cover += std::max(c.r - c.b, 0) / 255.0;
+        }
+    }
+    return cover;
+}
+
+double cyan_cover(const Image& image) {
+    double cover = 0;
+    for (const std::uint32_t p : image.pixels) {
+        const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+        cover += std::max(std::min(g, b) - r, 0) / 255.0;
+    }
+    return cover;
 }
 
 // One-pixel lines come out of multisampling spread over two pixels at about

@@ -90,8 +90,8 @@ double patience(double seconds);
 // Screen positions are predicted from the camera's definition; the demo picks
 // and draws on whole pixels, so a few pixels of slack.
 constexpr double kPixelTolerance = 3.0;
-// The tip and goal discs are about 30 pixels wide; nothing of theirs lies
-// farther than this from their centre.
+// The tip and goal discs are about 30 pixels wide at 100 %; nothing of
+// theirs lies farther than this from their centre there.
 constexpr double kDiscReach = 30.0;
 // Solid inside pixels of a disc seen from the start camera number in the
 // hundreds; fewer means no disc.
@@ -112,6 +112,15 @@ Pixel project(const Camera& camera, double wx, double wy, double wz);
 
 // The goal's orange disc is at (x, y), or the tip already covers it there.
 ::testing::AssertionResult goal_at(const Image& image, double x, double y);
+
+// How many device pixels' worth of the marks a picture holds, each pixel of
+// a blended edge (over black or over the grid's grey alike) by its share:
+// red beyond blue within `reach` of `at` (the red joints, yellow or orange
+// where the gizmos' green is added to them, the yellow tip and the orange
+// goal; not the grey grid, the white markers or the green gizmos), and cyan
+// beyond red anywhere (the bones, with the gizmos' green added or not).
+double red_cover(const Image& image, double x, double y, double reach);
+double cyan_cover(const Image& image);
 
 // An orange guide line passes within `radius` of (x, y).
 bool orange_line_near(const Image& image, double x, double y, int radius);

@@ -67,6 +67,10 @@ WaylandDemo::WaylandDemo(int scale)
         throw std::runtime_error("no virtual input devices on sway");
 }
 
+std::unique_ptr<Desktop> WaylandDemo::at_scale(int scale) {
+    return std::make_unique<WaylandDemo>(scale);
+}
+
 WaylandDemo::~WaylandDemo() {
     // The program first, while its compositor still runs.
     program_.reset();

@@ -43,6 +43,8 @@ public:
     bool take_keyboard(bool away) override;
     void settle(double seconds) override;
     double scale() const override { return scale_; }
+    // A headless sway of its own at that scale.
+    std::unique_ptr<Desktop> at_scale(int scale) override;
 
     // The window as the compositor holds it; false when it has none.
     bool window(test_support::WindowInfo* info) const;

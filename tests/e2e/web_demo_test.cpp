@@ -891,24 +891,24 @@ TEST(WebDemo, ResizesAndPixelRatiosReachTheSceneAndTheMouse) {
 }
 
 // A phone held upright, 390 x 844 CSS pixels at 3 device pixels each: the
-// drawing buffer keeps within its budget of 2^21 pixels, the view keeps the
-// width the desktop frames, so the arm and the goal are on screen from the
-// start, two fingers turn one degree per CSS pixel, and the page draws at
-// least a third as many frames a second as the 1024 x 768 page.
-TEST(WebDemo, PhoneUprightShowsTheArmAndTheGoalWithinItsPixelBudget) {
+// drawing buffer holds every device pixel, the view keeps the width the
+// desktop frames, so the arm and the goal are on screen from the start, two
+// fingers turn one degree per CSS pixel, and the page draws at least a third
+// as many frames a second as the 1024 x 768 page.
+TEST(WebDemo, PhoneUprightShowsTheArmAndTheGoalAtItsFullResolution) {
     WebPage page;
     SKIP_WHERE_LACKING(page, "touch");
     SKIP_WHERE_LACKING(page, "pixel-ratio");
     page.viewport(390, 844, 3, true);
-    // The screenshot holds the page's 1170 x 2532 device pixels, onto which
-    // the 984 x 2130 drawing buffer is stretched; the field of view is
-    // 2 atan(tan 22.5 degrees * (4 / 3) / (984 / 2130)).
+    // The screenshot holds the page's 1170 x 2532 device pixels, as does the
+    // drawing buffer; the field of view is
+    // 2 atan(tan 22.5 degrees * (4 / 3) / (1170 / 2532)).
     Camera camera;
     camera.width = 1170;
     camera.height = 2532;
-    camera.fov_y = 100.1768;
+    camera.fov_y = 100.1629;
     open_converged(page, camera);
-    EXPECT_EQ(page.eval("[Module.canvas.width, Module.canvas.height]"), "[984,2130]");
+    EXPECT_EQ(page.eval("[Module.canvas.width, Module.canvas.height]"), "[1170,2532]");
     const Image& first = page.last;
     EXPECT_GT(count_hue(first, Hue::cyan), 300) << "bones";
     EXPECT_GT(solid_blob(first, Hue::red).count, 4 * kMinDiscPixels) << "joint points";
@@ -939,6 +939,85 @@ TEST(WebDemo, PhoneUprightShowsTheArmAndTheGoalWithinItsPixelBudget) {
     }
     std::printf("frames a second: phone %.1f, 1024 x 768 page %.1f\n", phone / 2, desktop / 2);
     EXPECT_GT(phone, desktop / 3) << "phone " << phone / 2 << ", desktop " << desktop / 2;
+}
+
+// The marks are sized in CSS pixels, the page's logical ones: at a device
+// pixel ratio r the tip (on its goal), the ball joint at (0, 0.5, 0) and the
+// bones cover r^2 times the device pixels they cover at 1, on the desktop's
+// 1024 x 768 and on a phone's 390 x 844 upright. The phone's widened framing
+// draws the scene smaller by tan 22.5 degrees / tan(fov / 2) = 0.3466 across,
+// and the marks shrink with it: the discs to 0.3466^2 = 0.120 of what they
+// cover on the desktop's page at the same ratio, the bones, as wide as the
+// discs are and as long as the phone's 390 CSS pixels of width make the arm
+// (0.3809), to 0.3466 x 0.3809 = 0.132. Blended edge pixels count by their
+// share; within 15 %.
+TEST(WebDemo, MarksAreSizedInCssPixelsAndShrinkWithAPhonesFraming) {
+    WebPage page;
+    SKIP_WHERE_LACKING(page, "pixel-ratio");
+    struct View {
+        int width, height;
+        double ratio;
+        double fov_y;
+        double framing;  // the scene's size across against the desktop's
+    };
+    const View views[] = {
+        {1024, 768, 1, 45, 1},           {1024, 768, 2, 45, 1},           {1024, 768, 3, 45, 1},
+        {390, 844, 1, 100.1629, 0.3466}, {390, 844, 3, 100.1629, 0.3466},
+    };
+    struct Marks {
+        double tip, joint, bones;
+    };
+    std::vector<Marks> measured;
+    open_converged(page);
+    for (const View& v : views) {
+        const std::string name = std::to_string(v.width) + "x" + std::to_string(v.height) + " at " +
+                                 std::to_string(v.ratio);
+        SCOPED_TRACE(name);
+        page.viewport(v.width, v.height, v.ratio);
+        Camera camera;
+        camera.width = static_cast<int>(v.width * v.ratio);
+        camera.height = static_cast<int>(v.height * v.ratio);
+        camera.fov_y = v.fov_y;
+        const Pixel goal = project(camera, 1, 0, 1), ball = project(camera, 0, 0.5, 0);
+        const double reach = kDiscReach * v.ratio * v.framing;
+        // The tip stays on its goal; the page has taken the new size once it
+        // shows there. (At 3 the gizmos' hairlines over the red joint blend to
+        // orange discs of their own, which tip_on_goal would take for the goal.)
+        // A frame at 3 takes SwiftShader a good part of a second.
+        const auto tip_there = [&](const Image& i) {
+            const Blob tip = solid_blob(i, Hue::yellow, goal.x, goal.y, reach);
+            return i.width == camera.width && tip.count >= kMinDiscPixels / 4 &&
+                   std::hypot(tip.x - goal.x, tip.y - goal.y) <= kPixelTolerance;
+        };
+        ASSERT_TRUE(page.wait_for(tip_there, 20.0))
+            << "yellow near the goal: "
+            << where(solid_blob(page.last, Hue::yellow, goal.x, goal.y, reach)) << " (image "
+            << page.last.width << " x " << page.last.height << ")";
+        measured.push_back({red_cover(page.last, goal.x, goal.y, reach),
+                            red_cover(page.last, ball.x, ball.y, reach), cyan_cover(page.last)});
+        std::printf("%s: tip %.0f, joint %.0f, bones %.0f device pixels\n", name.c_str(),
+                    measured.back().tip, measured.back().joint, measured.back().bones);
+    }
+    page.viewport(1024, 768, 1);
+    const struct {
+        const char* what;
+        std::size_t small, large;
+        double tip_and_joint, bones;
+    } cases[] = {
+        {"1024 x 768 at 2 against 1", 0, 1, 4, 4},
+        {"1024 x 768 at 3 against 1", 0, 2, 9, 9},
+        {"390 x 844 at 3 against 1", 3, 4, 9, 9},
+        {"390 x 844 against 1024 x 768, both at 1", 0, 3, 0.1201, 0.1320},
+        {"390 x 844 against 1024 x 768, both at 3", 2, 4, 0.1201, 0.1320},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Marks& a = measured[c.small];
+        const Marks& b = measured[c.large];
+        EXPECT_NEAR(b.tip / a.tip, c.tip_and_joint, 0.15 * c.tip_and_joint) << "tip";
+        EXPECT_NEAR(b.joint / a.joint, c.tip_and_joint, 0.15 * c.tip_and_joint) << "joint";
+        EXPECT_NEAR(b.bones / a.bones, c.bones, 0.15 * c.bones) << "bones";
+    }
 }
 
 // Shift released while the page had lost the focus (the release went to

@@ -196,7 +196,7 @@ TEST(WebCanvas, CssSizeTimesThePixelRatioInWholeDevicePixels) {
         EXPECT_EQ(Web::device_pixels(c.css, c.ratio), c.pixels) << c.css << " x " << c.ratio;
 }
 
-// Within 2^21 = 2097152 device pixels, the ratio lowered to fit.
+// The canvas's full device pixels; past 2^24 = 16777216, the ratio lowered to fit.
 TEST(WebCanvas, DrawingBufferKeepsWithinItsPixelBudget) {
     const struct {
         double css_width, css_height, ratio;
@@ -205,15 +205,19 @@ TEST(WebCanvas, DrawingBufferKeepsWithinItsPixelBudget) {
         {1024, 768, 1.0, 1024, 768},
         {1920, 1080, 1.0, 1920, 1080},
         {640, 400, 2.0, 1280, 800},
-        // A phone upright and on its side: 1170 x 2532 lowered to a ratio of 2.524.
-        {390, 844, 3.0, 984, 2130},
-        {844, 390, 3.0, 2130, 984},
-        {412, 915, 2.625, 971, 2158},
-        {1280, 800, 2.0, 1831, 1144},
+        {1024, 768, 2.0, 2048, 1536},
+        // A phone upright and on its side, every device pixel.
+        {390, 844, 3.0, 1170, 2532},
+        {844, 390, 3.0, 2532, 1170},
+        {412, 915, 2.625, 1082, 2402},
+        {1280, 800, 2.0, 2560, 1600},
+        {3840, 2160, 1.0, 3840, 2160},
+        // A 4K screen at 2 is lowered to a ratio of 1.4222.
+        {3840, 2160, 2.0, 5461, 3072},
         // Beyond the budget at one device pixel per CSS pixel: below one.
-        {2560, 1440, 1.0, 1930, 1086},
+        {8192, 4096, 1.0, 5792, 2896},
         // A sliver: the short side keeps its one pixel, the long side the rest.
-        {1e7, 0.1, 1.0, 2097152, 1},
+        {1e8, 0.1, 1.0, 16777216, 1},
         {std::numeric_limits<double>::quiet_NaN(), 100, 1.0, 1, 100},
     };
     for (const auto& c : cases) {
