@@ -441,7 +441,10 @@ bool Desktop::wait_for_pictures(const std::function<Image()>& take,
             std::fprintf(stderr, "last capture: %s\n", save_image(last, "timeout").c_str());
             return false;
         }
-        sleep_for(0.02);
+        // A few looks a frame at the rate a loaded machine draws: each look
+        // takes a picture and judges it, time the program being watched
+        // needs more.
+        sleep_for(0.1);
     }
 }
 

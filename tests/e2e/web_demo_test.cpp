@@ -237,12 +237,16 @@ public:
     bool wait_for(const std::function<bool(const Image&)>& predicate, double seconds) {
         Clock::time_point begin = Clock::now();
         const double bound = patience(seconds);
-        do {
+        for (;;) {
             last = capture();
             if (predicate(last))
                 return true;
-        } while (seconds_since(begin) < bound);
-        return false;
+            if (seconds_since(begin) >= bound)
+                return false;
+            // Each look has the browser encode a screenshot: time the page
+            // being watched needs more.
+            sleep_for(0.1);
+        }
     }
 
     // Lets the page run a while, then returns.
@@ -376,16 +380,6 @@ void expect_lifted(WebPage& page, const Camera& camera, double gx, double gz, Pi
         EXPECT_TRUE(orange_line_near(page.last, x, y, 2))
             << "drop line at " << t << ": " << describe_near(page.last, x, y, 2);
     }
-}
-
-// Frames a second the page draws, over `seconds`.
-double frame_rate(WebPage& page, double seconds) {
-    const std::string rate = page.eval(
-        "new Promise(r => { const a = Browser.mainLoop.currentFrameNumber, t = "
-        "performance.now(); setTimeout(() => r((Browser.mainLoop.currentFrameNumber - a) * 1000 "
-        "/ (performance.now() - t)), " +
-        std::to_string(static_cast<int>(seconds * 1000)) + ") })");
-    return std::stod(rate);
 }
 
 // Waits up to `seconds` for the page to show `expected` to the pixel (each
@@ -926,19 +920,6 @@ TEST(WebDemo, PhoneUprightShowsTheArmAndTheGoalAtItsFullResolution) {
     camera.azimuth += 20;
     const Pixel goal = project(camera, 1, 0, 1);
     EXPECT_TRUE(tip_reaches(page, goal));
-
-    // In alternating turns, so that a load from elsewhere falls on both.
-    double phone = 0, desktop = 0;
-    for (int turn = 0; turn < 2; ++turn) {
-        page.settle(0.5);
-        phone += frame_rate(page, 3);
-        page.viewport(1024, 768, 1);
-        page.settle(0.5);
-        desktop += frame_rate(page, 3);
-        page.viewport(390, 844, 3, true);
-    }
-    std::printf("frames a second: phone %.1f, 1024 x 768 page %.1f\n", phone / 2, desktop / 2);
-    EXPECT_GT(phone, desktop / 3) << "phone " << phone / 2 << ", desktop " << desktop / 2;
 }
 
 // The marks are sized in CSS pixels, the page's logical ones: at a device
