@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "fractional-scale-v1-client-protocol.h"
-#include "platform/linux/keysyms.h"
 #include "platform/linux/backends.h"
 #include "platform/linux/common.h"
+#include "platform/linux/keysyms.h"
 #include "platform/message_queue.h"
 #include "platform/record.h"
 #include "platform/wayland/internal.h"

@@ -17,8 +17,8 @@
 #include "platform/message_queue.h"
 #include "platform/platform.h"
 #include "platform/record.h"
-#include "platform/web/page.h"
 #include "platform/web/internal.h"
+#include "platform/web/page.h"
 #include "platform/web/touch.h"
 
 namespace Platform {

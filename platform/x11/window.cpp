@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/keysyms.h"
 #include "platform/linux/backends.h"
 #include "platform/linux/common.h"
+#include "platform/linux/keysyms.h"
 #include "platform/message_queue.h"
 #include "platform/record.h"
 #include "platform/x11/internal.h"
