@@ -166,7 +166,7 @@ void MyFrame::make_gl_objects() {
     Platform::trace_startup("scene target");
 
     program_lines = build_program("", "\tCOLOR(0) = color;\n");
-    build_points_program(current_mark_sizes().point_size_code);
+    build_points_program(marks_now().point_size_code);
     Platform::trace_startup("programs");
 
     grid = new Quarn::Objects::ObjectRaw(44, 22, 2, false);
@@ -190,9 +190,14 @@ void MyFrame::make_gl_objects() {
     Platform::trace_startup("grid");
 }
 
-MarkSizes MyFrame::current_mark_sizes() const {
-    return mark_sizes(pixel_scale() *
-                      framing_scale(size.width, size.height, keep_width_when_narrow));
+const MarkSizes& MyFrame::marks_now() {
+    const float scale =
+        pixel_scale() * framing_scale(size.width, size.height, keep_width_when_narrow);
+    if (scale != marks_scale) {
+        marks = mark_sizes(scale);
+        marks_scale = scale;
+    }
+    return marks;
 }
 
 void MyFrame::build_points_program(const std::string& point_size_code) {
@@ -372,7 +377,7 @@ void MyFrame::draw() {
     const Mat4f v = look_at(camera_position(), Vec3f(0, 0, 0), Vec3f(0, 1, 0));
     // The window's scale follows it between screens, and on Wayland arrives
     // after the first frames; points are sized by the program's own code.
-    const MarkSizes marks = current_mark_sizes();
+    const MarkSizes& marks = marks_now();
     if (marks.point_size_code != points_code)
         build_points_program(marks.point_size_code);
 

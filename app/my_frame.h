@@ -115,8 +115,9 @@ private:
     // The target, the two programs and the grid, for the window's size.
     void make_gl_objects();
     void release_gl_objects();
-    // The marks' sizes for the window's scale and framing now.
-    MarkSizes current_mark_sizes() const;
+    // The marks' sizes for the window's scale and framing now, worked out
+    // again only when that scale changes: the code is text, made once.
+    const MarkSizes& marks_now();
     // Replaces program_points with one sizing points by that code.
     void build_points_program(const std::string& point_size_code);
     void drag_goal(const Mat4f& projection, const Mat4f& view);
@@ -130,4 +131,7 @@ private:
 
     // The point-size code program_points was built with.
     std::string points_code;
+    // The scale `marks` were worked out for; none yet.
+    float marks_scale = -1.0f;
+    MarkSizes marks;
 };
