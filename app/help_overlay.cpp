@@ -187,6 +187,11 @@ FT_Error lay_out(FT_Face face, float scale, Image& image) {
 }  // namespace
 
 struct HelpOverlay::State {
+    // The font, opened at the first draw: a program that never shows its
+    // help spends nothing on it, and its start does not wait for it.
+    const unsigned char* font = nullptr;
+    std::size_t font_size = 0;
+    bool opened = false;
     FT_Library freetype = nullptr;
     // Null once FreeType has failed: nothing is drawn then.
     FT_Face face = nullptr;
@@ -210,6 +215,21 @@ struct HelpOverlay::State {
         if (freetype != nullptr)
             FT_Done_FreeType(freetype);
         freetype = nullptr;
+    }
+
+    void open() {
+        opened = true;
+        FT_Error error = FT_Init_FreeType(&freetype);
+        if (error != 0) {
+            freetype = nullptr;
+            give_up("cannot start FreeType", error);
+            return;
+        }
+        error = FT_New_Memory_Face(freetype, font, static_cast<FT_Long>(font_size), 0, &face);
+        if (error != 0) {
+            face = nullptr;
+            give_up("cannot open its font", error);
+        }
     }
 
     // Puts the panel into the texture, made if need be, and leaves the
@@ -257,18 +277,8 @@ HelpOverlay::HelpOverlay() : HelpOverlay(dejavu_sans, dejavu_sans_size) {}
 
 HelpOverlay::HelpOverlay(const unsigned char* font, std::size_t size)
     : state_(std::make_unique<State>()) {
-    State& s = *state_;
-    FT_Error error = FT_Init_FreeType(&s.freetype);
-    if (error != 0) {
-        s.freetype = nullptr;
-        s.give_up("cannot start FreeType", error);
-        return;
-    }
-    error = FT_New_Memory_Face(s.freetype, font, static_cast<FT_Long>(size), 0, &s.face);
-    if (error != 0) {
-        s.face = nullptr;
-        s.give_up("cannot open its font", error);
-    }
+    state_->font = font;
+    state_->font_size = size;
 }
 
 HelpOverlay::~HelpOverlay() {
@@ -281,6 +291,8 @@ HelpOverlay::~HelpOverlay() {
 
 void HelpOverlay::draw(int width, int height, float scale) {
     State& s = *state_;
+    if (!s.opened)
+        s.open();
     if (s.face == nullptr)
         return;
     scale = std::isfinite(scale) && scale > 0.0f ? std::clamp(scale, smallest_scale, largest_scale)

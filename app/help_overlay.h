@@ -16,9 +16,10 @@
 class HelpOverlay {
 public:
     // Over the built-in DejaVu Sans (app/dejavu_sans.h), with a FreeType
-    // instance of its own; makes no GL call. Where FreeType cannot open the
-    // face the overlay draws nothing, and says so once on standard error in a
-    // line starting "ik-demo: ".
+    // instance of its own, opened at the first draw; makes no GL call and no
+    // FreeType call. Where FreeType cannot open the face the overlay draws
+    // nothing, and says so once on standard error in a line starting
+    // "ik-demo: ".
     HelpOverlay();
     // As above, over a font held in memory, which must outlive the overlay.
     HelpOverlay(const unsigned char* font, std::size_t size);

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     resolve_twice = argc > 1 && std::strcmp(argv[1], "--resolve-twice") == 0;
     resolve_depth = argc > 1 && std::strcmp(argv[1], "--resolve-depth") == 0;
     Platform::set_startup_trace(std::getenv("IK_TRACE_STARTUP") != nullptr);
+    Platform::trace_startup("main");
     Orv::init();
     auto* context = new Orv::Context(4, 0, false);
     Quarn::init();

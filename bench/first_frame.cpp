@@ -1,8 +1,11 @@
 // Time from exec to the first swapped frame, and where it goes. Starts each
 // program in turn with the start-up trace on (IK_TRACE_STARTUP), reads its
 // trace lines from standard error until "first frame", then ends it. Prints,
-// per program, the median time from exec to each traced phase over the runs,
-// and the ratio of the first frames' medians to the first program's floor.
+// per program, the median time from exec to each traced phase over the runs;
+// then each program beside the floor (the first program), phase by phase:
+// each phase's own time (from the phase traced before it in that program to
+// its end) and the difference, so that a change that moves one phase shows
+// where; and the ratio of the first frames' medians.
 //   first_frame RUNS FLOOR_COMMAND -- COMMAND [-- COMMAND...]
 // For example, with a Release build in build/bench:
 //   first_frame 9 build/bench/bench/bare_pipeline -- build/bench/app/ik-demo
@@ -99,6 +102,66 @@ Run medians(const std::vector<Run>& runs) {
     return result;
 }
 
+// A phase's end and its own time in one program; absent when not traced.
+struct Cell {
+    bool traced = false;
+    double end = 0.0;
+    double own = 0.0;
+};
+
+std::vector<Cell> cells_of(const Run& run, const std::vector<std::string>& phases) {
+    std::vector<Cell> cells(phases.size());
+    double before = 0.0;
+    for (const auto& [phase, end] : run) {
+        const auto at = std::find(phases.begin(), phases.end(), phase) - phases.begin();
+        cells[static_cast<std::size_t>(at)] = Cell{true, end, end - before};
+        before = end;
+    }
+    return cells;
+}
+
+std::string column(const Cell& cell, double Cell::*field) {
+    char text[32];
+    if (!cell.traced)
+        return "";
+    std::snprintf(text, sizeof text, "%.1f", cell.*field);
+    return text;
+}
+
+// A Markdown table of the two programs' phases in the order they run: the
+// program's own order, with the floor's phases it lacks where the floor has
+// them.
+void print_beside(const Run& floor, const Run& program) {
+    std::vector<std::string> phases;
+    for (const auto& traced : program)
+        phases.push_back(traced.first);
+    std::size_t at = 0;
+    for (const auto& traced : floor) {
+        const auto found = std::find(phases.begin(), phases.end(), traced.first);
+        if (found == phases.end())
+            phases.insert(phases.begin() + static_cast<std::ptrdiff_t>(at++), traced.first);
+        else
+            at = static_cast<std::size_t>(found - phases.begin()) + 1;
+    }
+    const std::vector<Cell> left = cells_of(floor, phases);
+    const std::vector<Cell> right = cells_of(program, phases);
+    std::printf(
+        "| phase (exec to its end) | floor: ends | floor: own | program: ends | "
+        "program: own | own, difference |\n|---|---|---|---|---|---|\n");
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        std::string difference;
+        if (left[i].traced && right[i].traced) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%+.1f", right[i].own - left[i].own);
+            difference = text;
+        }
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", phases[i].c_str(),
+                    column(left[i], &Cell::end).c_str(), column(left[i], &Cell::own).c_str(),
+                    column(right[i], &Cell::end).c_str(), column(right[i], &Cell::own).c_str(),
+                    difference.c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,26 +195,22 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::vector<Run> typical;
     std::vector<double> first_frames;
     for (std::size_t i = 0; i < commands.size(); ++i) {
-        std::printf("%s, medians of %d runs, ms since exec (phase's own time):\n", commands[i][0],
-                    rounds);
-        double before = 0.0;
-        for (const auto& phase : medians(runs[i])) {
-            std::printf("  %8.1f (%6.1f)  %s\n", phase.second, phase.second - before,
-                        phase.first.c_str());
-            before = phase.second;
-        }
+        typical.push_back(medians(runs[i]));
         std::vector<double> firsts;
         for (const Run& run : runs[i])
             firsts.push_back(run.back().second);
-        std::printf("  first frame: median %.1f ms, %.1f to %.1f ms\n", median(firsts),
-                    *std::min_element(firsts.begin(), firsts.end()),
-                    *std::max_element(firsts.begin(), firsts.end()));
         first_frames.push_back(median(firsts));
+        std::printf("%s: first frame median %.1f ms of %d runs, %.1f to %.1f ms\n", commands[i][0],
+                    first_frames.back(), rounds, *std::min_element(firsts.begin(), firsts.end()),
+                    *std::max_element(firsts.begin(), firsts.end()));
     }
-    for (std::size_t i = 1; i < commands.size(); ++i)
-        std::printf("%s / %s, first frame: %.2f\n", commands[i][0], commands[0][0],
-                    first_frames[i] / first_frames[0]);
+    for (std::size_t i = 1; i < commands.size(); ++i) {
+        std::printf("\n%s beside %s, medians, ms:\n\n", commands[i][0], commands[0][0]);
+        print_beside(typical[0], typical[i]);
+        std::printf("\nfirst frame: %.2f times the floor's\n", first_frames[i] / first_frames[0]);
+    }
     return 0;
 }

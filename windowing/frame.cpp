@@ -179,8 +179,10 @@ void FrameBase::swap_buffers() {
     if (native_window->destroyed)
         return;
     glFinish();
-    Platform::swap_buffers(native_window->device_context);
     static bool first = true;
+    if (first)
+        Platform::trace_startup("first frame drawn");
+    Platform::swap_buffers(native_window->device_context);
     if (first) {
         Platform::trace_startup("first frame");
         first = false;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/failure_internal.h"
 #include "platform/record.h"
@@ -14,14 +15,20 @@ namespace {
 
 Backend choose() {
     // libwayland and Xlib find their servers themselves (WAYLAND_DISPLAY,
-    // or wayland-0 in the runtime directory; DISPLAY).
-    if (Wayland::try_connect())
-        return Backend::Wayland;
+    // or wayland-0 in the runtime directory; DISPLAY). A compositor whose
+    // driver has no EGL for it cannot show the scene; an X server may.
+    std::string wayland = "no Wayland compositor (WAYLAND_DISPLAY)";
+    if (Wayland::try_connect()) {
+        std::string missing;
+        if (Wayland::egl_can_draw(&missing))
+            return Backend::Wayland;
+        wayland = "no OpenGL 4 through EGL on the Wayland display (" + missing + ")";
+    }
     if (X11::try_open_display())
         return Backend::X11;
     std::fprintf(stderr,
-                 "platform: cannot open a window: no Wayland compositor (WAYLAND_DISPLAY) and no "
-                 "X server (DISPLAY) to connect to\n");
+                 "platform: cannot open a window: %s and no X server (DISPLAY) to connect to\n",
+                 wayland.c_str());
     std::fflush(stderr);
     std::exit(1);
 }

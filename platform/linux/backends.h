@@ -2,11 +2,12 @@
 
 // The Linux program holds two backends of the window-system services, X11 +
 // GLX and Wayland + EGL, and uses one of them for the whole run: Wayland when
-// a connection to a compositor can be made, X11 otherwise. Each backend
+// a compositor answers and EGL can draw OpenGL 4 on it, X11 otherwise. Each backend
 // defines the calls below in its own namespace; linux/backends.cpp defines
 // the Platform:: calls, which pass each call to the chosen backend.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -72,14 +73,20 @@ IK_PLATFORM_WINDOW_CALLS(IK_PLATFORM_DECLARE_CALL)
 // Connects to the compositor and reads its globals, or answers false
 // (quietly) when there is none or it lacks what a window needs.
 bool try_connect();
+// Whether EGL on the connection can draw the program's windows: it
+// initialises, offers a single-sample OpenGL window config and makes an
+// OpenGL 4 core context. When not, `missing` says what fails.
+bool egl_can_draw(std::string* missing);
 }  // namespace Wayland
 
 namespace Linux {
 
 enum class Backend { X11, Wayland };
 
-// The backend of this run, chosen at the first call that needs one. With
-// neither display, says so in one line and exits with status 1.
+// The backend of this run, chosen at the first call that needs one:
+// Wayland where a compositor answers and EGL draws OpenGL 4 on it, X11
+// otherwise. With neither, says what is missing on each in one line and
+// exits with status 1.
 Backend backend();
 
 }  // namespace Linux

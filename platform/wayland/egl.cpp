@@ -41,6 +41,12 @@ struct EglState {
     RenderContextHandle current_context = nullptr;
     DeviceContextHandle current_dc = nullptr;
     int make_current_calls = 0;
+    // Why EGL cannot draw here, once initialize or the check found out.
+    std::string failure;
+    // The OpenGL 4.0 core context made to check that the driver can, kept
+    // for the program's own request of the same (the first config, no
+    // sharing): made once, not twice.
+    EGLContext checked_context = EGL_NO_CONTEXT;
 };
 
 EglState& egl() {
@@ -68,20 +74,29 @@ bool has_extension(const char* name) {
 }
 
 // Opens EGL on the compositor connection at first use; its formats are the
-// configs that draw OpenGL to a window, those of 8 bits a channel first:
-// drivers list deeper ones (10 bits) ahead, which a window shows no better
-// and which cost twice the memory.
+// single-sample configs that draw OpenGL to a window, those of 8 bits a
+// channel first: drivers list deeper ones (10 bits) ahead, which a window
+// shows no better and which cost twice the memory. The scene is drawn into a
+// multisampled target of its own and resolved into the window, and a copy
+// into a multisampled window would fail. What fails is kept in `failure`.
 bool initialize() {
     EglState& e = egl();
     if (e.initialized)
         return e.display != EGL_NO_DISPLAY;
     e.initialized = true;
     EGLDisplay d = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, Wayland::display(), nullptr);
-    if (d == EGL_NO_DISPLAY)
+    if (d == EGL_NO_DISPLAY) {
+        e.failure = "EGL has no display for it";
         return false;
+    }
     EGLint major = 0, minor = 0;
-    if (!eglInitialize(d, &major, &minor) || !eglBindAPI(EGL_OPENGL_API)) {
+    if (!eglInitialize(d, &major, &minor)) {
+        e.failure = "EGL does not initialise on it";
+        return false;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
         eglTerminate(d);
+        e.failure = "its EGL offers no desktop OpenGL";
         return false;
     }
     e.display = d;
@@ -94,7 +109,8 @@ bool initialize() {
     for (EGLConfig config : all) {
         if ((attribute(config, EGL_SURFACE_TYPE) & EGL_WINDOW_BIT) == 0 ||
             (attribute(config, EGL_RENDERABLE_TYPE) & EGL_OPENGL_BIT) == 0 ||
-            attribute(config, EGL_COLOR_BUFFER_TYPE) != EGL_RGB_BUFFER) {
+            attribute(config, EGL_COLOR_BUFFER_TYPE) != EGL_RGB_BUFFER ||
+            attribute(config, EGL_SAMPLE_BUFFERS) != 0) {
             continue;
         }
         e.configs.push_back(config);
@@ -105,6 +121,25 @@ bool initialize() {
     };
     std::stable_partition(e.configs.begin(), e.configs.end(), eight_bits);
     return true;
+}
+
+// The attributes of the context the program asks for, in the order the WGL
+// attributes translate to: version 4.0, core profile, no flags.
+const EGLint core_4_0[] = {EGL_CONTEXT_MAJOR_VERSION,
+                           4,
+                           EGL_CONTEXT_MINOR_VERSION,
+                           0,
+                           EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                           EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                           EGL_NONE};
+
+bool same_attributes(const std::vector<EGLint>& list, const EGLint* wanted) {
+    for (std::size_t i = 0;; ++i) {
+        if (i == list.size() || list[i] != wanted[i])
+            return false;
+        if (wanted[i] == EGL_NONE)
+            return true;
+    }
 }
 
 EGLSurface surface_of(const NativeWindowRecord* record) {
@@ -329,7 +364,19 @@ RenderContextHandle wgl_create_context_attribs(DeviceContextHandle dc, RenderCon
     auto found_share = e.contexts.find(share);
     if (found_share != e.contexts.end())
         shared = found_share->second.context;
-    EGLContext context = eglCreateContext(e.display, record->egl_config, shared, translated.data());
+    EGLContext context = EGL_NO_CONTEXT;
+    if (e.checked_context != EGL_NO_CONTEXT) {
+        // Handed over when it is what is asked for; otherwise of no use.
+        if (shared == EGL_NO_CONTEXT && record->egl_config == e.configs.front() &&
+            same_attributes(translated, core_4_0)) {
+            context = e.checked_context;
+        } else {
+            eglDestroyContext(e.display, e.checked_context);
+        }
+        e.checked_context = EGL_NO_CONTEXT;
+    }
+    if (context == EGL_NO_CONTEXT)
+        context = eglCreateContext(e.display, record->egl_config, shared, translated.data());
     if (context == EGL_NO_CONTEXT)
         return nullptr;
     return keep_context(context, record->egl_config);
@@ -359,6 +406,25 @@ bool wgl_swap_interval(int interval) {
         return false;
     eglSwapInterval(e.display, 0);
     return interval == 0;
+}
+
+bool egl_can_draw(std::string* missing) {
+    EglState& e = egl();
+    if (initialize()) {
+        if (e.configs.empty()) {
+            e.failure = "its EGL offers no single-sample OpenGL window config";
+        } else if (e.version < 15 && !has_extension("EGL_KHR_create_context")) {
+            e.failure = "its EGL cannot ask for an OpenGL version";
+        } else if (e.checked_context == EGL_NO_CONTEXT) {
+            e.checked_context =
+                eglCreateContext(e.display, e.configs.front(), EGL_NO_CONTEXT, core_4_0);
+            if (e.checked_context == EGL_NO_CONTEXT)
+                e.failure = "its EGL makes no OpenGL 4.0 core context";
+        }
+    }
+    if (!e.failure.empty() && missing != nullptr)
+        *missing = e.failure;
+    return e.failure.empty();
 }
 
 }  // namespace Wayland

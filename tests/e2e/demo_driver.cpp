@@ -526,7 +526,7 @@ std::unique_ptr<Desktop> Demo::at_scale(int scale) {
     return other;
 }
 
-void Demo::send_close_request() {
+void send_close_request(Display* display, Window window) {
     XEvent event;
     std::memset(&event, 0, sizeof event);
     event.xclient.type = ClientMessage;
@@ -537,6 +537,10 @@ void Demo::send_close_request() {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
+}
+
+void Demo::send_close_request() {
+    e2e::send_close_request(display, window);
 }
 
 void Demo::close_through_window_manager() {

@@ -111,6 +111,9 @@ private:
 // levels below the parent; 0 when there is none.
 Window find_titled_window(Display* display, Window parent, int depth);
 
+// The close request a window's close button makes, sent to that window.
+void send_close_request(Display* display, Window window);
+
 // Whether an EWMH window manager runs on the display. With one, the demo's
 // window sits inside the manager's frame, and iconifying, maximising and the
 // close button are the manager's work.

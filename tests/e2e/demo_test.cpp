@@ -287,7 +287,7 @@ TEST(Demo, StartUpTraceNamesEachPhaseOnceInOrder) {
         "main",         "bootstrap window",  "pixel format",       "first context",
         "entry points", "requested context", "entry points again", "FreeType",
         "OpenCL",       "scene target",      "programs",           "grid",
-        "window shown", "first frame"};
+        "window shown", "first frame drawn", "first frame"};
     EXPECT_EQ(phases, expected);
 }
 
@@ -1505,6 +1505,48 @@ TEST(WaylandWindow,
             EXPECT_LE(typical, typical_at_100) << "grid lines drawn thicker at 200 %";
         quit_with_escape(demo, 5.0);
         EXPECT_EQ(demo.read_stderr(), "");
+    }
+}
+
+// A driver without EGL for the compositor (some still lack Wayland EGL; here
+// no EGL vendor at all) cannot show the scene on Wayland: with an X server in
+// reach the window opens there instead; without one, one line says what each
+// lacks.
+TEST(WaylandWindow, WhereEglCannotDrawOnTheCompositorItOpensOnX11OrSaysWhatIsMissing) {
+    if (runs_another_build() || second_run_under_a_window_manager())
+        GTEST_SKIP() << "runs once, in the bare set, with this build's program";
+    test_support::SwayServer sway(1280, 960, 1, "");
+    ASSERT_TRUE(sway.ready()) << sway.log();
+    std::vector<std::string> environment = sway.client_environment();
+    environment.push_back("__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl_vendor.json");
+    {
+        SCOPED_TRACE("an X server in reach");
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "the test's own X server";
+        Process program(demo_command(), {}, environment);
+        Window window = 0;
+        for (int i = 0; i < patience(10) * 10 && window == 0 && program.running(); ++i) {
+            window = find_titled_window(display, DefaultRootWindow(display), 3);
+            if (window == 0)
+                sleep_for(0.1);
+        }
+        EXPECT_NE(window, 0u) << "no window on the X server; stderr: " << program.read_stderr();
+        test_support::WindowInfo info;
+        EXPECT_FALSE(sway.find_window("ik-demo", &info)) << "a window on the compositor";
+        if (window != 0)
+            send_close_request(display, window);
+        EXPECT_EQ(program.wait(patience(10)), 0) << program.read_stderr();
+        EXPECT_EQ(program.read_stderr(), "");
+        XCloseDisplay(display);
+    }
+    {
+        SCOPED_TRACE("no X server");
+        std::string out, err;
+        EXPECT_EQ(run_to_exit({"DISPLAY"}, environment, patience(20), &out, &err), 1) << err;
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err,
+                  "platform: cannot open a window: no OpenGL 4 through EGL on the Wayland display "
+                  "(EGL has no display for it) and no X server (DISPLAY) to connect to\n");
     }
 }
 
