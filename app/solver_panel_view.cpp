@@ -44,6 +44,9 @@ constexpr float plot_height_size = 72.0f;
 constexpr float bar_length = 110.0f;
 constexpr float bar_height = 8.0f;
 constexpr float tick_width = 2.0f;
+// The decades' and the threshold's lines stay one pixel of the window at any
+// scale, as the scene's one-pixel lines do; the curve is a mark and grows.
+constexpr int hairline = 1;
 constexpr float smallest_scale = 0.5f;
 constexpr float largest_scale = 8.0f;
 
@@ -106,7 +109,6 @@ struct SolverPanelView::State {
     int bar_w = 0;
     int bar_h = 0;
     int tick = 0;
-    int hairline = 1;
 
     bool lay_out(float new_scale, const SolverPanel& panel) {
         if (!glyphs.set_size(font.face(), font_size * new_scale))
@@ -121,9 +123,6 @@ struct SolverPanelView::State {
         bar_w = to_pixels(bar_length * scale);
         bar_h = std::max(to_pixels(bar_height * scale), 1);
         tick = std::max(to_pixels(tick_width * scale), 1);
-        // Lines one pixel wide at 100 % are one pixel at any scale, as the
-        // scene's are; the curve is a mark and grows.
-        hairline = 1;
         FT_Pos labels = 0;
         for (const PanelLine& l : panel.lines())
             labels = std::max(labels, glyphs.advance_of(widen(l.label)));
