@@ -456,8 +456,9 @@ void MyFrame::toggle_solver_panel() {
 
 double MyFrame::clock_seconds() {
     const std::uint32_t now = Platform::time_get_time();
-    if (clock_total == 0 && clock_ms == 0)
+    if (!clock_started)
         clock_ms = now;
+    clock_started = true;
     clock_total += static_cast<std::uint32_t>(now - clock_ms) / 1000.0;
     clock_ms = now;
     return clock_total;

@@ -142,6 +142,8 @@ private:
     // Shows or hides the solver panel.
     void toggle_solver_panel();
 
+    // The clock's reading at the last call, none before the first.
+    bool clock_started = false;
     std::uint32_t clock_ms = 0;
     double clock_total = 0;
     // The point-size code program_points was built with.
