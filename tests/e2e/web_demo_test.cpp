@@ -1360,7 +1360,8 @@ const char solver_value[] =
 
 // What the panel's plot shows, read back from its canvas by its colours: the
 // threshold's green line, the curve's blue above it, where the curve's newest
-// end is, and the restarts' orange. Edges blend over the plot's dark.
+// end is, and the restarts' orange. Edges blend over the plot's dark, and an
+// engine may spread a one-pixel line over two rows at half strength.
 const char solver_plot_reader[] =
     "window.solverPlot = () => { const p = document.getElementById('solver-plot'); "
     "const c = document.createElement('canvas'); c.width = p.width; c.height = p.height; "
@@ -1369,7 +1370,7 @@ const char solver_plot_reader[] =
     "const at = (x, y) => d.subarray((y * c.width + x) * 4, (y * c.width + x) * 4 + 3); "
     "let line = -1, most = 0; "
     "for (let y = 0; y < c.height; ++y) { let n = 0; for (let x = 0; x < c.width; ++x) { "
-    "const [r, g, b] = at(x, y); n += g > 150 && r > 50 && r < 110 && b > 50 && b < 110; } "
+    "const [r, g, b] = at(x, y); n += g > r + 40 && g > b + 40; } "
     "if (n > most) { most = n; line = y; } } "
     "let above = 0, newest = -1, top = -1, restart = 0; "
     "for (let x = 0; x < c.width; ++x) for (let y = 0; y < c.height; ++y) { "
@@ -1377,7 +1378,7 @@ const char solver_plot_reader[] =
     "if (b > 150 && r < 60) { above += y < line - 1; "
     "if (x > newest) { newest = x; top = y; } } "
     "restart += r > 200 && g >= 60 && g <= 140 && b <= 90; } "
-    "return {line, above, newestBelow: newest >= 0 && top > line + 1, restart}; }";
+    "return {line, above, newestBelow: line >= 0 && newest >= 0 && top > line + 1, restart}; }";
 
 // F2 and the button among the controls show and hide the solver panel,
 // whose text is the program's numbers and whose plot is the distance's: a
