@@ -3,16 +3,14 @@
 Sinew::Body* arm = nullptr;
 Sinew::Effector* effector = nullptr;
 int iterations_spent = 0;
-
-namespace {
-constexpr float converged_distance = 0.001f;
-constexpr int iterations_per_update = 10;
-constexpr int iterations_before_restart = 100;
-}  // namespace
+long long iterations_run = 0;
+int random_restarts = 0;
 
 void build_arm() {
     delete arm;
     iterations_spent = 0;
+    iterations_run = 0;
+    random_restarts = 0;
 
     arm = new Sinew::Body();
     Sinew::Node* n1 = arm->add_node(identity4(), translation(0, 0.5f, 0));
@@ -44,10 +42,12 @@ void update_arm() {
     if (iterations_spent >= iterations_before_restart) {
         arm->randomize();
         iterations_spent = 0;
+        ++random_restarts;
     }
     arm->solve(iterations_per_update);
     for (Sinew::JointBase* j : arm->joints) {
         j->update_shown(1.0f);
     }
     iterations_spent += iterations_per_update;
+    iterations_run += iterations_per_update;
 }

@@ -11,11 +11,20 @@
 #include <vector>
 
 #include "app/dejavu_sans.h"
+#include "app/overlay_image.h"
 #include "render/fbo/binding.h"
 #include "render/fbo/fbo.h"
 #include "render/immediate.h"
 
 namespace {
+
+using Overlay::advance_of;
+using Overlay::Box;
+using Overlay::ceil_pixels;
+using Overlay::Colour;
+using Overlay::draw_text;
+using Overlay::Image;
+using Overlay::to_pixels;
 
 // A key or gesture and what it does, as MyFrame's handlers do it.
 struct HelpLine {
@@ -35,11 +44,8 @@ const HelpLine help_lines[] = {
     {U"Home", U"reset the view"},
     {U"S", U"one solver step"},
     {U"F1", U"show / hide this help"},
+    {U"F2", U"show / hide the solver panel"},
     {U"Esc", U"quit"},
-};
-
-struct Colour {
-    int r, g, b;
 };
 
 constexpr Colour key_colour{255, 255, 255};
@@ -58,96 +64,6 @@ constexpr float column_gap = 24.0f;
 // panel's texture would outgrow what a driver must allow.
 constexpr float smallest_scale = 0.5f;
 constexpr float largest_scale = 8.0f;
-
-// The rectangle [x0, x1) x [y0, y1), counted from the top left.
-struct Box {
-    int x0, y0, x1, y1;
-};
-
-// The panel's picture: RGBA, 8 bits a channel, bottom row first, as GL takes it.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> pixels;
-
-    // The pixel at (x, y) from the top left.
-    unsigned char* at(int x, int y) {
-        const std::size_t row = static_cast<std::size_t>(height - 1 - y);
-        return &pixels[(row * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
-    }
-
-    void fill(const Box& box, Colour colour) {
-        for (int y = box.y0; y < box.y1; ++y) {
-            for (int x = box.x0; x < box.x1; ++x) {
-                unsigned char* p = at(x, y);
-                p[0] = static_cast<unsigned char>(colour.r);
-                p[1] = static_cast<unsigned char>(colour.g);
-                p[2] = static_cast<unsigned char>(colour.b);
-                p[3] = 255;
-            }
-        }
-    }
-};
-
-// Mixes `colour` into the pixel by a glyph's coverage of it (0 to 255),
-// linearly in the stored values.
-void cover(unsigned char* pixel, Colour colour, int coverage) {
-    const int rest = 255 - coverage;
-    const int mixed[] = {colour.r, colour.g, colour.b};
-    for (int i = 0; i < 3; ++i)
-        pixel[i] = static_cast<unsigned char>((pixel[i] * rest + mixed[i] * coverage + 127) / 255);
-}
-
-int to_pixels(float length) {
-    return static_cast<int>(std::lround(length));
-}
-
-// Whole pixels covering a length in 1/64 pixel.
-int ceil_pixels(FT_Pos length) {
-    return static_cast<int>((length + 63) / 64);
-}
-
-// The pen's travel over a text at the face's current size, in 1/64 pixel.
-FT_Pos advance_of(FT_Face face, const char32_t* text) {
-    FT_Pos advance = 0;
-    for (const char32_t* c = text; *c != 0; ++c) {
-        if (FT_Load_Char(face, *c, FT_LOAD_DEFAULT) == 0)
-            advance += face->glyph->advance.x;
-    }
-    return advance;
-}
-
-// Draws a text whose pen starts at x on the baseline, within `clip`.
-void draw_text(FT_Face face, const char32_t* text, int x, int baseline, Colour colour,
-               const Box& clip, Image& image) {
-    FT_Pos pen = static_cast<FT_Pos>(x) * 64;
-    for (const char32_t* c = text; *c != 0; ++c) {
-        if (FT_Load_Char(face, *c, FT_LOAD_RENDER) != 0)
-            continue;
-        const FT_GlyphSlot glyph = face->glyph;
-        const FT_Bitmap& bitmap = glyph->bitmap;
-        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays > 1) {
-            const int left = static_cast<int>((pen + 32) / 64) + glyph->bitmap_left;
-            const int top = baseline - glyph->bitmap_top;
-            const int rows = static_cast<int>(bitmap.rows);
-            const int columns = static_cast<int>(bitmap.width);
-            for (int row = 0; row < rows; ++row) {
-                const int y = top + row;
-                if (y < clip.y0 || y >= clip.y1)
-                    continue;
-                const unsigned char* coverage = bitmap.buffer + row * bitmap.pitch;
-                for (int column = 0; column < columns; ++column) {
-                    const int at_x = left + column;
-                    if (at_x < clip.x0 || at_x >= clip.x1 || coverage[column] == 0)
-                        continue;
-                    cover(image.at(at_x, y), colour,
-                          coverage[column] * 255 / (bitmap.num_grays - 1));
-                }
-            }
-        }
-        pen += glyph->advance.x;
-    }
-}
 
 // The panel at `scale`, rasterised at that size: a one-pixel border, the
 // padding, then a line per control, the keys in one column and their

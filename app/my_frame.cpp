@@ -225,6 +225,7 @@ void MyFrame::release_gl_objects() {
 void MyFrame::on_context_lost() {
     release_gl_objects();
     help.release_gl();
+    solver_view.release_gl();
     Quarn::context_lost();
 }
 
@@ -289,6 +290,9 @@ void MyFrame::on_key_down(const Orv::Input::Events::EventKeyDown& event) {
             break;
         case Platform::VK_F1:
             help_shown = !help_shown;
+            break;
+        case Platform::VK_F2:
+            toggle_solver_panel();
             break;
         case Platform::VK_HOME:
             camera_angles = Matrix<float, 2, 1>(camera_start_azimuth, camera_start_elevation);
@@ -436,6 +440,28 @@ void MyFrame::draw() {
     present();
     if (help_shown)
         help.draw(size.width, size.height, pixel_scale());
+    if (solver_shown) {
+        solver.read(*arm, *effector, arm_counters(), clock_seconds());
+        solver_view.draw(solver, size.width, size.height, pixel_scale());
+    }
+}
+
+void MyFrame::toggle_solver_panel() {
+    solver_shown = !solver_shown;
+    if (solver_shown)
+        solver.start(arm_counters());
+    else
+        solver_view.hide();
+}
+
+double MyFrame::clock_seconds() {
+    const std::uint32_t now = Platform::time_get_time();
+    if (!clock_started)
+        clock_ms = now;
+    clock_started = true;
+    clock_total += static_cast<std::uint32_t>(now - clock_ms) / 1000.0;
+    clock_ms = now;
+    return clock_total;
 }
 
 // Resolves the scene into the single-sample companion and copies that to the

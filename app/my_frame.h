@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/help_overlay.h"
 #include "app/mark_sizes.h"
+#include "app/solver_panel.h"
+#include "app/solver_panel_view.h"
 #include "math/matrix.h"
 #include "render/fbo/fbo.h"
 #include "render/shading/program.h"
@@ -110,6 +113,11 @@ public:
     // start, so the first frame is the scene alone.
     HelpOverlay help;
     bool help_shown = false;
+    // The solver at work, drawn over the scene while F2 has it shown; hidden
+    // at start. Hidden, it reads nothing and draws nothing.
+    SolverPanel solver;
+    SolverPanelView solver_view;
+    bool solver_shown = false;
 
 private:
     // The target, the two programs and the grid, for the window's size.
@@ -129,6 +137,15 @@ private:
     // Moves the goal in the camera's frame, within the reach a drag has.
     void step_goal_in_view(float right, float forward, float up);
 
+    // Seconds on the platform's millisecond clock, which wraps in 32 bits.
+    double clock_seconds();
+    // Shows or hides the solver panel.
+    void toggle_solver_panel();
+
+    // The clock's reading at the last call, none before the first.
+    bool clock_started = false;
+    std::uint32_t clock_ms = 0;
+    double clock_total = 0;
     // The point-size code program_points was built with.
     std::string points_code;
     // The scale `marks` were worked out for; none yet.

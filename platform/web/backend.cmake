@@ -7,6 +7,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/opencl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/touch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webgl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp

@@ -228,7 +228,7 @@ TEST_F(HelpOverlayTest, ListsEveryControlInAFramedPanelInTheTopLeftCornerAtEachS
 
         // Keys in white, their effects in a darker grey to the right of them.
         const Text text = read_text(picture, panel);
-        EXPECT_EQ(text.lines, 12);
+        EXPECT_EQ(text.lines, 13);
         EXPECT_EQ(text.brightest_keys, key_white.g);
         EXPECT_EQ(text.brightest_effects, effect_grey.g);
 

@@ -1391,6 +1391,106 @@ void marks_grow_with_the_scale(Desktop& demo) {
     }
 }
 
+// The solver panel: hidden at start, F2 shows it in the top-right corner,
+// clear of the arm, and F2 again gives back the scene pixel for pixel.
+void f2_shows_the_solver_panel_and_f2_again_hides_it(Desktop& demo) {
+    const Camera camera = scaled_camera(demo);
+    start_converged(demo, camera);
+    Image scene;
+    ASSERT_TRUE(wait_still(demo, &scene, 3.0)) << "the arm keeps moving";
+    EXPECT_FALSE(solver_plot(scene).found) << "hidden at start: " << describe(solver_plot(scene));
+
+    demo.tap("F2");
+    const double area = demo.scale() * demo.scale();
+    EXPECT_TRUE(demo.wait_for(
+        [&](const Image& i) {
+            const SolverPlot p = solver_plot(i);
+            return p.found && p.threshold_row >= 0 && p.curve_pixels > 0 &&
+                   p.panel_pixels > 30000 * area;
+        },
+        5.0))
+        << describe(solver_plot(demo.last)) << "; saved as " << save_image(demo.last, "solver");
+    const SolverPlot shown = solver_plot(demo.last);
+    if (shown.found) {
+        // 0.001 lies a third of the way up a scale of 1e-5 to 10.
+        const double up = double(shown.y1 - 1 - shown.threshold_row) / (shown.y1 - shown.y0 - 1);
+        EXPECT_NEAR(up, 1.0 / 3.0, 0.05) << describe(shown);
+        EXPECT_TRUE(shown.newest_below_threshold) << "converged: " << describe(shown);
+        EXPECT_EQ(shown.curve_above_threshold, 0) << describe(shown);
+        EXPECT_EQ(shown.restart_columns, 0) << describe(shown);
+        EXPECT_EQ(shown.restart_text, 0) << describe(shown);
+    }
+    const Pixel goal = project(camera, 1, 0, 1);
+    EXPECT_TRUE(tip_on_goal(demo.last, goal.x, goal.y)) << "the scene around the panel";
+
+    demo.tap("F2");
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return same_picture(scene, i); }, 3.0))
+        << same_picture(scene, demo.last).message();
+    quit_with_escape(demo, 5.0);
+    EXPECT_EQ(demo.read_stderr(), "");
+}
+
+// Presses the left button at the point until the goal shows there, and lets go.
+void hold_goal_at(Desktop& demo, Pixel at) {
+    const int x = rounded(at.x), y = rounded(at.y);
+    demo.move(x, y);
+    demo.button(1, true);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return goal_at(i, x, y); }, 5.0))
+        << goal_at(demo.last, x, y).message();
+    demo.button(1, false);
+}
+
+// With the panel shown: a goal far but within reach sends the curve above
+// the threshold's line and back below it; one out of reach keeps it above,
+// the plot moving on every frame, and each random restart (after 100
+// iterations, 10 frames) leaves a mark on the plot and names the state.
+void the_solver_panel_plots_a_far_goal_and_marks_a_restart(Desktop& demo) {
+    const Camera camera = scaled_camera(demo);
+    start_converged(demo, camera);
+    demo.tap("F2");
+    ASSERT_TRUE(demo.wait_for([](const Image& i) { return solver_plot(i).found; }, 5.0))
+        << describe(solver_plot(demo.last)) << "; saved as " << save_image(demo.last, "solver");
+
+    // The plot holds 5 s, which a slow build spends in a few captures: the
+    // wait is for the goal and the plot together.
+    const Pixel reachable = project(camera, -1, 0, 1.5);
+    const int rx = rounded(reachable.x), ry = rounded(reachable.y);
+    demo.move(rx, ry);
+    demo.button(1, true);
+    EXPECT_TRUE(demo.wait_for(
+        [&](const Image& i) {
+            const SolverPlot p = solver_plot(i);
+            return goal_at(i, rx, ry) && p.curve_above_threshold > 0 && p.newest_below_threshold;
+        },
+        5.0))
+        << "rise and fall: " << describe(solver_plot(demo.last)) << "; "
+        << goal_at(demo.last, rx, ry).message() << "; saved as "
+        << save_image(demo.last, "solver_rise");
+    demo.button(1, false);
+
+    // 4.0 from the ball joint at (0, 0.5, 0), which reaches 2.5.
+    const Pixel unreachable = project(camera, -4, 0, 0);
+    ASSERT_TRUE(demo.last.inside(rounded(unreachable.x), rounded(unreachable.y)));
+    hold_goal_at(demo, unreachable);
+    EXPECT_TRUE(demo.wait_for(
+        [](const Image& i) {
+            const SolverPlot p = solver_plot(i);
+            return p.restart_columns > 0 && p.restart_text > 0;
+        },
+        10.0))
+        << "a restart: " << describe(solver_plot(demo.last)) << "; saved as "
+        << save_image(demo.last, "solver_restart");
+    const SolverPlot before = solver_plot(demo.last);
+    EXPECT_TRUE(demo.wait_for(
+        [&](const Image& i) {
+            const SolverPlot p = solver_plot(i);
+            return p.found && !p.newest_below_threshold && p.curve_top != before.curve_top;
+        },
+        3.0))
+        << "the plot moves on: " << describe(solver_plot(demo.last));
+    quit_with_escape(demo, 5.0);
+}
+
 struct Scenario {
     const char* name;
     void (*run)(Desktop&);
@@ -1407,6 +1507,10 @@ const Scenario scenarios[] = {
     {"a_hidden_window_still_ends_on_a_close_request",
      a_hidden_window_still_ends_on_a_close_request},
     {"marks_grow_with_the_scale", marks_grow_with_the_scale},
+    {"f2_shows_the_solver_panel_and_f2_again_hides_it",
+     f2_shows_the_solver_panel_and_f2_again_hides_it},
+    {"the_solver_panel_plots_a_far_goal_and_marks_a_restart",
+     the_solver_panel_plots_a_far_goal_and_marks_a_restart},
 };
 
 // A desktop for one row: the X display of the test's environment, or a

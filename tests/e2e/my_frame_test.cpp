@@ -470,6 +470,41 @@ TEST_F(MyFrameTest, KeysQuitStepOrDoNothing) {
     }
 }
 
+// F2 shows the solver panel and F2 again hides it. Hidden, frames leave it
+// untouched: nothing is read for it; shown, each frame reads the arm once,
+// and the panel's count of the frame's iterations is the updates' since.
+TEST_F(MyFrameTest, F2ShowsTheSolverPanelWhichReadsTheArmOnlyWhileShown) {
+    ASSERT_FALSE(frame->solver_shown) << "hidden at start";
+    effector->goal = Vec3f(-10, 5, -10);  // out of reach
+    for (int i = 0; i < 3; ++i) {
+        update_arm();
+        frame->redraw(true);
+    }
+    EXPECT_TRUE(frame->solver.history.empty());
+
+    send(Platform::WM_KEYDOWN, Platform::VK_F2, 1);
+    send(Platform::WM_KEYUP, Platform::VK_F2, 1);
+    ASSERT_TRUE(frame->solver_shown);
+    for (int i = 0; i < 3; ++i) {
+        update_arm();
+        if (i == 2)
+            send(Platform::WM_KEYDOWN, 'S', 1);
+        frame->redraw(true);
+        EXPECT_EQ(frame->solver.iterations_this_frame, i == 2 ? 20 : 10) << "frame " << i;
+    }
+    EXPECT_EQ(frame->solver.history.size(), 3u);
+    EXPECT_EQ(frame->solver.iterations_spent, 70) << "three updates hidden, four shown";
+    EXPECT_EQ(frame->solver.state, SolverState::solving);
+    EXPECT_EQ(frame->solver.joints.size(), 7u);
+
+    send(Platform::WM_KEYDOWN, Platform::VK_F2, 1);
+    send(Platform::WM_KEYUP, Platform::VK_F2, 1);
+    EXPECT_FALSE(frame->solver_shown);
+    update_arm();
+    frame->redraw(true);
+    EXPECT_EQ(frame->solver.history.size(), 3u) << "read while hidden";
+}
+
 TEST_F(MyFrameTest, CloseRequestEndsTheLoopButKeepsTheWindow) {
     send(Platform::WM_CLOSE, 0, 0);
     EXPECT_FALSE(running);

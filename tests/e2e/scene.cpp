@@ -347,4 +347,107 @@ Pixel project(const Camera& camera, double wx, double wy, double wz) {
     return p;
 }
 
+namespace {
+
+bool rgb_is(const Rgb& c, int r, int g, int b) {
+    return c.r == r && c.g == g && c.b == b;
+}
+
+// The panel's colours, each kept for one thing: exact, as the panel is copied
+// to the window pixel for pixel.
+bool plot_dark(const Rgb& c) {
+    return rgb_is(c, 8, 8, 8);
+}
+bool threshold_green(const Rgb& c) {
+    return rgb_is(c, 80, 200, 80);
+}
+bool curve_blue(const Rgb& c) {
+    return rgb_is(c, 0, 200, 255);
+}
+bool restart_orange(const Rgb& c) {
+    return rgb_is(c, 255, 110, 60);
+}
+
+}  // namespace
+
+SolverPlot solver_plot(const Image& image) {
+    SolverPlot plot;
+    const int left = image.width / 2, bottom = image.height / 2;
+    // The plot's box: where its dark fills whole 3 x 3 neighbourhoods, which
+    // the scene's blended edges never do.
+    int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
+    for (int y = 1; y + 1 < bottom; ++y) {
+        for (int x = left + 1; x + 1 < image.width; ++x) {
+            const Rgb c = image.at(x, y);
+            plot.panel_pixels += rgb_is(c, 20, 20, 20);
+            bool solid = true;
+            for (int dy = -1; dy <= 1 && solid; ++dy) {
+                for (int dx = -1; dx <= 1 && solid; ++dx)
+                    solid = plot_dark(image.at(x + dx, y + dy));
+            }
+            if (solid) {
+                x0 = std::min(x0, x - 1);
+                y0 = std::min(y0, y - 1);
+                x1 = std::max(x1, x + 2);
+                y1 = std::max(y1, y + 2);
+            }
+        }
+    }
+    if (x1 < 0 || x1 - x0 < 50 || y1 - y0 < 20)
+        return plot;
+    plot.found = true;
+    plot.x0 = x0;
+    plot.y0 = y0;
+    plot.x1 = x1;
+    plot.y1 = y1;
+    int best = 0;
+    for (int y = y0; y < y1; ++y) {
+        int green = 0;
+        for (int x = x0; x < x1; ++x)
+            green += threshold_green(image.at(x, y));
+        if (green > best) {
+            best = green;
+            plot.threshold_row = y;
+        }
+    }
+    plot.curve_top.assign(static_cast<std::size_t>(x1 - x0), -1);
+    int newest = -1;
+    for (int x = x0; x < x1; ++x) {
+        int orange = 0;
+        for (int y = y0; y < y1; ++y) {
+            const Rgb c = image.at(x, y);
+            orange += restart_orange(c);
+            if (!curve_blue(c))
+                continue;
+            ++plot.curve_pixels;
+            if (plot.threshold_row >= 0 && y < plot.threshold_row)
+                ++plot.curve_above_threshold;
+            if (plot.curve_top[x - x0] < 0)
+                plot.curve_top[x - x0] = y;
+            newest = x;
+        }
+        plot.restart_columns += 2 * orange > y1 - y0;
+    }
+    if (newest >= 0 && plot.threshold_row >= 0)
+        plot.newest_below_threshold = plot.curve_top[newest - x0] > plot.threshold_row;
+    for (int y = 0; y < y0; ++y) {
+        for (int x = left; x < image.width; ++x)
+            plot.restart_text += restart_orange(image.at(x, y));
+    }
+    return plot;
+}
+
+std::string describe(const SolverPlot& plot) {
+    std::ostringstream text;
+    text << "panel pixels " << plot.panel_pixels;
+    if (!plot.found)
+        return text.str() + ", no plot found";
+    text << ", plot [" << plot.x0 << ", " << plot.x1 << ") x [" << plot.y0 << ", " << plot.y1
+         << "), threshold at row " << plot.threshold_row << ", curve " << plot.curve_pixels
+         << " px (" << plot.curve_above_threshold << " above the threshold, newest "
+         << (plot.newest_below_threshold ? "below" : "not below") << " it), restart columns "
+         << plot.restart_columns << ", restart text " << plot.restart_text << " px";
+    return text.str();
+}
+
 }  // namespace e2e

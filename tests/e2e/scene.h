@@ -130,4 +130,31 @@ bool orange_line_near(const Image& image, double x, double y, int radius);
 ::testing::AssertionResult grid_seen_by(const Image& image, const Camera& camera);
 void expect_grid_seen_by(const Image& image, const Camera& camera);
 
+// The solver panel (F2) as a picture shows it, read by the colours it keeps
+// for one thing each, in the window's top-right quarter, where it goes.
+struct SolverPlot {
+    // The plot's dark box was found; the rest holds only then.
+    bool found = false;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // The threshold's green line across the plot.
+    int threshold_row = -1;
+    // The curve of the distance: per column of the plot, the topmost row it
+    // covers there, or -1.
+    std::vector<int> curve_top;
+    int curve_pixels = 0;
+    // Curve pixels above the threshold's line: distances beyond it.
+    int curve_above_threshold = 0;
+    // The newest end of the curve, its rightmost column, lies all below the
+    // threshold's line.
+    bool newest_below_threshold = false;
+    // Columns of the plot covered over half its height by a restart's mark.
+    int restart_columns = 0;
+    // Pixels of the restart's colour above the plot: the state's word.
+    int restart_text = 0;
+    // Pixels of the panel's own dark grey in the quarter.
+    int panel_pixels = 0;
+};
+SolverPlot solver_plot(const Image& image);
+std::string describe(const SolverPlot& plot);
+
 }  // namespace e2e

@@ -1333,6 +1333,140 @@ TEST(WebDemo, F1AndQuestionMarkToggleTheControlsAndTabReachesTheirButtons) {
         GTEST_SKIP() << left_out.cases();
 }
 
+// Waits up to `seconds` for the page's expression to come to `expected`; its
+// last value otherwise.
+::testing::AssertionResult comes_to(WebPage& page, const std::string& expression,
+                                    const std::string& expected, double seconds) {
+    const Clock::time_point begin = Clock::now();
+    std::string value;
+    for (;;) {
+        value = page.eval(expression);
+        if (value == expected)
+            return ::testing::AssertionSuccess();
+        if (seconds_since(begin) >= patience(seconds))
+            break;
+        sleep_for(0.1);
+    }
+    return ::testing::AssertionFailure() << expression << " is " << value << ", not " << expected;
+}
+
+// The solver panel's text, as [[label, value], ...].
+const char solver_lines[] =
+    "[...document.querySelectorAll('#solver-lines tr')].map(r => [...r.cells].map(c => "
+    "c.textContent))";
+const char solver_value[] =
+    "(label => [...document.querySelectorAll('#solver-lines tr')].find(r => "
+    "r.cells[0].textContent === label).cells[1].textContent)";
+
+// What the panel's plot shows, read back from its canvas by its colours: the
+// threshold's green line, the curve's blue above it, where the curve's newest
+// end is, and the restarts' orange. Edges blend over the plot's dark, and an
+// engine may spread a one-pixel line over two rows at half strength.
+const char solver_plot_reader[] =
+    "window.solverPlot = () => { const p = document.getElementById('solver-plot'); "
+    "const c = document.createElement('canvas'); c.width = p.width; c.height = p.height; "
+    "const g = c.getContext('2d', {willReadFrequently: true}); g.drawImage(p, 0, 0); "
+    "const d = g.getImageData(0, 0, c.width, c.height).data; "
+    "const at = (x, y) => d.subarray((y * c.width + x) * 4, (y * c.width + x) * 4 + 3); "
+    "let line = -1, most = 0; "
+    "for (let y = 0; y < c.height; ++y) { let n = 0; for (let x = 0; x < c.width; ++x) { "
+    "const [r, g, b] = at(x, y); n += g > r + 40 && g > b + 40; } "
+    "if (n > most) { most = n; line = y; } } "
+    "let above = 0, newest = -1, top = -1, restart = 0; "
+    "for (let x = 0; x < c.width; ++x) for (let y = 0; y < c.height; ++y) { "
+    "const [r, g, b] = at(x, y); "
+    "if (b > 150 && r < 60) { above += y < line - 1; "
+    "if (x > newest) { newest = x; top = y; } } "
+    "restart += r > 200 && g >= 60 && g <= 140 && b <= 90; } "
+    "return {line, above, newestBelow: line >= 0 && newest >= 0 && top > line + 1, restart}; }";
+
+// F2 and the button among the controls show and hide the solver panel,
+// whose text is the program's numbers and whose plot is the distance's: a
+// goal far but within reach makes it rise and fall back under the
+// threshold, one out of reach restarts the arm, which the plot marks and the
+// count says. Its sentence for assistive technology changes at most once a
+// second.
+TEST(WebDemo, F2AndItsButtonShowTheSolverPanelWithTheSolversNumbersAndPlot) {
+    WebPage page;
+    open_converged(page);
+    page.settle(0.3);
+    const Image first = page.capture();
+    const std::string shown =
+        "[document.getElementById('solver').hidden, "
+        "document.getElementById('solver-toggle').ariaPressed]";
+    EXPECT_EQ(page.eval(shown), "[true,\"false\"]") << "hidden at start";
+
+    // Shown and hidden again, the page is as it was: the panel lies over the
+    // canvas and changes nothing of the scene.
+    page.tap("F2");
+    ASSERT_TRUE(comes_to(page, shown, "[false,\"true\"]", 3.0));
+    page.tap("F2");
+    EXPECT_TRUE(comes_to(page, shown, "[true,\"false\"]", 3.0));
+    EXPECT_TRUE(shows(page, first, 3.0, 8));
+    page.tap("F2");
+    ASSERT_TRUE(comes_to(page, shown, "[false,\"true\"]", 3.0));
+    // The numbers of a converged arm; the distance is whatever hair is left.
+    EXPECT_TRUE(comes_to(page, std::string(solver_value) + "('state')", "\"converged\"", 3.0))
+        << page.eval(solver_lines);
+    EXPECT_EQ(page.eval(std::string(solver_value) + "('iterations')"), "\"0 this frame\"");
+    EXPECT_EQ(page.eval(std::string(solver_value) + "('threshold')"), "\"0.001\"");
+    EXPECT_EQ(page.eval(std::string(solver_value) + "('spent')"), "\"0 of 100\"");
+    EXPECT_EQ(page.eval(std::string(solver_value) + "('restarts')"), "\"0\"");
+    EXPECT_EQ(page.eval("[...document.querySelectorAll('#solver-joints th')].map(c => "
+                        "c.textContent).join()"),
+              "\"ball x,ball y,ball z,hinge x,twist y,universal x,universal z\"");
+
+    // The sentence, and each time it changes.
+    page.eval(
+        "window.said = []; new MutationObserver(() => said.push([performance.now(), "
+        "document.getElementById('solver-said').textContent])).observe("
+        "document.getElementById('solver-said'), {childList: true, characterData: true, "
+        "subtree: true})");
+    page.eval(solver_plot_reader);
+
+    const Camera camera;
+    const Pixel reachable = project(camera, -1, 0, 1.5);
+    page.move(rounded(reachable.x), rounded(reachable.y));
+    page.button("left", true);
+    EXPECT_TRUE(comes_to(page, "(p => p.above > 0 && p.newestBelow)(solverPlot())", "true", 5.0))
+        << "rise and fall: " << page.eval("solverPlot()");
+    page.button("left", false);
+
+    // 4 from the ball joint at (0, 0.5, 0), which reaches 2.5.
+    const Pixel unreachable = project(camera, -4, 0, 0);
+    page.move(rounded(unreachable.x), rounded(unreachable.y));
+    page.button("left", true);
+    page.settle(0.3);
+    page.button("left", false);
+    EXPECT_TRUE(comes_to(page, std::string(solver_value) + "('restarts') !== '0'", "true", 10.0));
+    EXPECT_TRUE(comes_to(page, "solverPlot().restart > 0", "true", 5.0))
+        << page.eval("solverPlot()");
+    EXPECT_EQ(page.eval("solverPlot().newestBelow"), "false")
+        << "the goal is out of reach: " << page.eval("solverPlot()") << ", "
+        << page.eval(solver_lines);
+    // Solving on, the numbers change every frame; the sentence at most once a second.
+    page.settle(3.5);
+    const std::string said = page.eval("said.length");
+    EXPECT_GE(std::atoi(said.c_str()), 2) << page.eval("said");
+    // Each change is seen as the frame that made it ends, a few milliseconds on.
+    EXPECT_EQ(page.eval("said.every((s, i) => i === 0 || s[0] - said[i - 1][0] > 950)"), "true")
+        << page.eval("said.map(s => Math.round(s[0]))");
+    EXPECT_EQ(page.eval("said.every(s => s[1].startsWith('Solver '))"), "true")
+        << page.eval("said");
+
+    // The button hides it, as F2 does.
+    page.eval("document.getElementById('solver-toggle').click()");
+    EXPECT_TRUE(comes_to(page, shown, "[true,\"false\"]", 3.0));
+    EXPECT_EQ(page.eval("document.getElementById('solver-said').textContent"), "\"\"");
+    page.eval("document.getElementById('solver-toggle').click()");
+    EXPECT_TRUE(comes_to(page, shown, "[false,\"true\"]", 3.0));
+    EXPECT_EQ(page.eval("document.activeElement.id"), "\"canvas\"") << "keys go on to the scene";
+
+    page.tap("F2");
+    EXPECT_TRUE(comes_to(page, shown, "[true,\"false\"]", 3.0));
+    EXPECT_EQ(page.logs(), "[]");
+}
+
 // The canvas tells assistive technology what it is and which keys it takes.
 TEST(WebDemo, CanvasTellsAssistiveTechnologyWhatItIsAndWhichKeysItTakes) {
     WebPage page;

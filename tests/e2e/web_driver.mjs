@@ -265,6 +265,7 @@ const keys = {
   PageDown: { key: "PageDown", vk: 34 },
   Home: { key: "Home", vk: 36 },
   F1: { key: "F1", vk: 112 },
+  F2: { key: "F2", vk: 113 },
   Equal: { key: "=", vk: 187, text: "=", shifted: "+" },
   Minus: { key: "-", vk: 189, text: "-", shifted: "_" },
   Slash: { key: "/", vk: 191, text: "/", shifted: "?" },
@@ -449,6 +450,7 @@ const webdriverKeys = {
   ShiftLeft: "\uE008", ControlLeft: "\uE009", Escape: "\uE00C", Tab: "\uE004", Enter: "\uE007",
   Space: " ", KeyS: "s", ArrowLeft: "\uE012", ArrowUp: "\uE013", ArrowRight: "\uE014",
   ArrowDown: "\uE015", PageUp: "\uE00E", PageDown: "\uE00F", Home: "\uE011", F1: "\uE031",
+  F2: "\uE032",
   Equal: "=", Minus: "-", Slash: "/", NumpadAdd: "\uE025", NumpadSubtract: "\uE027",
 };
 const webdriverButtons = { left: 0, middle: 1, right: 2 };
