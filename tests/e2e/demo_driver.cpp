@@ -448,16 +448,10 @@ bool Desktop::wait_for_pictures(const std::function<Image()>& take,
     }
 }
 
-namespace {
-
-// Whether the program under test is a Windows build run by Wine, whose
-// windows minimise and take the keyboard the Windows way.
 bool runs_under_wine() {
     return runs_another_build() &&
            std::string(std::getenv("IK_DEMO_COMMAND")).rfind("wine", 0) == 0;
 }
-
-}  // namespace
 
 bool Demo::hide() {
     if (runs_under_wine())

@@ -152,5 +152,8 @@ private:
 std::vector<std::string> demo_command();
 // Whether IK_DEMO_COMMAND names another build of the program to run.
 bool runs_another_build();
+// Whether the program under test is a Windows build run by Wine, whose
+// windows minimise and take the keyboard the Windows way.
+bool runs_under_wine();
 
 }  // namespace e2e

@@ -240,6 +240,16 @@ TEST(Demo, WindowHasItsTitleSizeAndPlace) {
     ASSERT_TRUE(XFetchName(demo.display, demo.window, &name));
     EXPECT_STREQ(name, "Inverse Kinematics - Tovald - 2014");
     XFree(name);
+    // Docks match the window to the desktop entry by its class; Wine names
+    // its windows itself.
+    if (!runs_under_wine()) {
+        XClassHint hint{};
+        ASSERT_TRUE(XGetClassHint(demo.display, demo.window, &hint));
+        EXPECT_STREQ(hint.res_name, "ik-demo");
+        EXPECT_STREQ(hint.res_class, "ik-demo");
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
 
     Window root = 0;
     int x = 0, y = 0;
