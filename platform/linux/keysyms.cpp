@@ -12,7 +12,7 @@ namespace {
 
 // The letters of a US keyboard's three letter rows, by evdev code.
 int letter_at(unsigned evdev_code) {
-    static const char top[] = "QWERTYUIOP";   // 16 to 25
+    static const char top[] = "QWERTYUIOP";    // 16 to 25
     static const char middle[] = "ASDFGHJKL";  // 30 to 38
     static const char bottom[] = "ZXCVBNM";    // 44 to 50
     if (evdev_code >= 16 && evdev_code <= 25)

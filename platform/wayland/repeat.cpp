@@ -6,6 +6,11 @@
 
 namespace Platform::Wayland::Repeat {
 
+std::uint32_t event_time(std::uint32_t stamp_ms, std::uint32_t now_ms) {
+    const std::uint32_t age = now_ms - stamp_ms;
+    return age <= 1000 ? stamp_ms : now_ms;
+}
+
 void announce(KeyRepeat& repeat, int rate, int delay_ms) {
     repeat.rate = std::max(0, rate);
     repeat.delay_ms = std::max(0, delay_ms);

@@ -26,6 +26,13 @@ struct KeyRepeat {
     std::uint64_t taken = 0;
 };
 
+// When a key event happened, on the program's clock: the compositor's own
+// timestamp, which wlroots, mutter and KWin take from the same monotonic
+// clock in milliseconds, where it is no later than `now_ms` and at most a
+// second earlier; otherwise (a compositor on another clock) `now_ms`, when
+// the program read it.
+std::uint32_t event_time(std::uint32_t stamp_ms, std::uint32_t now_ms);
+
 // The compositor's announcement; a rate of 0 stops a repeat under way.
 void announce(KeyRepeat& repeat, int rate, int delay_ms);
 // A repeating key went down at `now_ms`: its first repeat falls due after the

@@ -568,8 +568,8 @@ void set_cursor(NativeWindowRecord* record, std::uint32_t serial) {
         if (s.cursor_theme != nullptr)
             wl_cursor_theme_destroy(s.cursor_theme);
         const char* theme = std::getenv("XCURSOR_THEME");
-        s.cursor_theme =
-            wl_cursor_theme_load(theme != nullptr && *theme != '\0' ? theme : nullptr, pixels, s.shm);
+        s.cursor_theme = wl_cursor_theme_load(theme != nullptr && *theme != '\0' ? theme : nullptr,
+                                              pixels, s.shm);
         s.cursor_theme_pixels = pixels;
     }
     if (s.cursor_theme == nullptr)
@@ -799,12 +799,22 @@ void post_key(NativeWindowRecord* record, int key, std::uint32_t code, bool pres
     post(record, press ? WM_KEYDOWN : WM_KEYUP, static_cast<WParam>(key), second);
 }
 
-void keyboard_key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t code, uint32_t key_state) {
+void post_repeats_due(std::uint32_t at_ms);
+
+void keyboard_key(void*, wl_keyboard*, uint32_t, uint32_t time, uint32_t code, uint32_t key_state) {
     State& s = state();
+    const bool press = key_state == WL_KEYBOARD_KEY_STATE_PRESSED;
+    // The program looks at its events once a frame: the repeats are timed
+    // from when the key went down and up, not from when that was seen.
+    const std::uint32_t at = Repeat::event_time(time, now_ms());
+    if (!press && code == s.repeat_code) {
+        // The repeats that fell due before the release, then the release.
+        post_repeats_due(at);
+        stop_repeat();
+    }
     NativeWindowRecord* record = s.keyboard_focus;
     if (record == nullptr)
         return;
-    const bool press = key_state == WL_KEYBOARD_KEY_STATE_PRESSED;
     const int key = key_of(code);
     if (press) {
         record->keys_down.insert(code);
@@ -815,9 +825,7 @@ void keyboard_key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t code, uint32
         s.repeat.rate > 0) {
         s.repeat_code = code;
         s.repeat_key = key;
-        Repeat::press(s.repeat, now_ms());
-    } else if (!press && code == s.repeat_code) {
-        stop_repeat();
+        Repeat::press(s.repeat, at);
     }
     if (key != 0)
         post_key(record, key, code, press, false);
@@ -841,15 +849,19 @@ const wl_keyboard_listener keyboard_listener = {keyboard_keymap,    keyboard_ent
                                                 keyboard_leave,     keyboard_key,
                                                 keyboard_modifiers, keyboard_repeat_info};
 
-// Posts every press a held key repeats with that fell due since the last
-// look, on the schedule's own grid rather than the program's frames.
-void post_repeats() {
+// Posts every press a held key repeats with that fell due by then since the
+// last look, on the schedule's own grid rather than the program's frames.
+void post_repeats_due(std::uint32_t at_ms) {
     State& s = state();
     if (s.repeat_code == 0 || s.keyboard_focus == nullptr)
         return;
-    const int due = Repeat::take_due(s.repeat, now_ms());
+    const int due = Repeat::take_due(s.repeat, at_ms);
     for (int i = 0; i < due && s.repeat_key != 0; ++i)
         post_key(s.keyboard_focus, s.repeat_key, s.repeat_code, true, true);
+}
+
+void post_repeats() {
+    post_repeats_due(now_ms());
 }
 
 // ---- Seat and registry -----------------------------------------------------

@@ -106,10 +106,10 @@ long single_code_point(const char* text) {
 // Codes of the keys that type characters, whose code says only where they
 // sit.
 bool character_code(const char* code) {
-    static const char* const places[] = {
-        "Semicolon", "Equal",     "Comma", "Minus", "Period", "Slash",   "Backquote",
-        "BracketLeft", "Backslash", "BracketRight", "Quote", "IntlBackslash", "IntlRo",
-        "IntlYen", "Space"};
+    static const char* const places[] = {"Semicolon", "Equal",        "Comma",     "Minus",
+                                         "Period",    "Slash",        "Backquote", "BracketLeft",
+                                         "Backslash", "BracketRight", "Quote",     "IntlBackslash",
+                                         "IntlRo",    "IntlYen",      "Space"};
     if (std::strncmp(code, "Key", 3) == 0 || std::strncmp(code, "Digit", 5) == 0)
         return true;
     for (const char* place : places) {
@@ -125,7 +125,7 @@ bool other_script_letter(long point) {
     return (point >= 0x370 && point < 0x2000) || point >= 0x2E80;
 }
 
-int virtual_key_of_character(long point, const char* code) {
+int virtual_key_of_character(long point, const char* code, bool shift) {
     if (point >= 'a' && point <= 'z')
         return static_cast<int>(point - 'a' + 'A');
     if ((point >= 'A' && point <= 'Z') || (point >= '0' && point <= '9'))
@@ -137,6 +137,8 @@ int virtual_key_of_character(long point, const char* code) {
         case '-':
         case 0x2212:  // minus sign
             return VK_OEM_MINUS;
+        case '_':
+            return shift ? VK_OEM_MINUS : 0;
         case ' ':
             return VK_SPACE;
         case ';':
@@ -167,7 +169,7 @@ int virtual_key_of_character(long point, const char* code) {
 
 }  // namespace
 
-int virtual_key_from_key(const char* key, const char* code) {
+int virtual_key_from_key(const char* key, const char* code, bool shift) {
     if (code == nullptr)
         code = "";
     // The keypad's keys keep their own codes, whatever Num Lock makes them
@@ -176,7 +178,7 @@ int virtual_key_from_key(const char* key, const char* code) {
         return virtual_key_from_code(code);
     const long point = key != nullptr ? single_code_point(key) : -1;
     if (point >= 0)
-        return virtual_key_of_character(point, code);
+        return virtual_key_of_character(point, code, shift);
     // A character key that types nothing yet (a dead key, a composition
     // under way) or nothing the browser can name.
     if (character_code(code))

@@ -111,6 +111,18 @@ void WaylandDemo::start() {
     }
 }
 
+bool WaylandDemo::use_layout(const char* layout) {
+    return input_->set_layout(layout);
+}
+
+bool WaylandDemo::repeat_timing(int* delay_ms, double* rate) {
+    int per_second = 0;
+    if (!input_->repeat_info(&per_second, delay_ms))
+        return false;
+    *rate = per_second;
+    return true;
+}
+
 bool WaylandDemo::running() {
     return program_ != nullptr && program_->running();
 }

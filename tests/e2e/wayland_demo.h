@@ -35,6 +35,10 @@ public:
     void move(int client_x, int client_y) override;
     void button(int number, bool press) override;
     void key(const char* keysym_name, bool press) override;
+    // The virtual keyboard's keymap, which sway passes on to the program.
+    bool use_layout(const char* layout) override;
+    // What sway announces to the seat's clients.
+    bool repeat_timing(int* delay_ms, double* rate) override;
     void send_close_request() override;
     // Moves the window to sway's scratchpad, off every workspace.
     bool hide() override;

@@ -89,9 +89,14 @@ TEST(LinuxKeys, OtherKeysKeepTheirCodesWithoutAShiftedSymbol) {
         int expected;
     };
     const Case cases[] = {
-        {XK_Escape, 1, VK_ESCAPE},  {XK_Left, 105, VK_LEFT},  {XK_Prior, 104, VK_PRIOR},
-        {XK_Home, 102, VK_HOME},    {XK_F1, 59, VK_F1},       {XK_Shift_L, 42, VK_SHIFT},
-        {XK_Control_L, 29, VK_CONTROL}, {0, 31, 0},
+        {XK_Escape, 1, VK_ESCAPE},
+        {XK_Left, 105, VK_LEFT},
+        {XK_Prior, 104, VK_PRIOR},
+        {XK_Home, 102, VK_HOME},
+        {XK_F1, 59, VK_F1},
+        {XK_Shift_L, 42, VK_SHIFT},
+        {XK_Control_L, 29, VK_CONTROL},
+        {0, 31, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

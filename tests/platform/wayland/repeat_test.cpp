@@ -132,6 +132,36 @@ TEST(WaylandRepeat, ReleaseARateOfZeroAndAnotherPressStopOrRestartIt) {
     expect_looks(repeat, {{13250, 1}, {13300, 2}});
 }
 
+// A key event counts from the compositor's timestamp where that is on the
+// program's clock, so that a press seen a frame late still repeats on time.
+TEST(WaylandRepeat, KeyEventsCountFromTheirStampWhereItIsOnTheProgramsClock) {
+    struct Case {
+        const char* name;
+        std::uint32_t stamp;
+        std::uint32_t now;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"seen at once", 5000, 5000, 5000},
+        {"seen a frame later", 4800, 5000, 4800},
+        {"seen a second later", 4000, 5000, 4000},
+        {"older than a second: another clock", 3999, 5000, 5000},
+        {"in the future: another clock", 5001, 5000, 5000},
+        {"a clock near zero stamped before the wrap", 0xFFFFFF00u, 100, 0xFFFFFF00u},
+        {"another clock far away", 123456789u, 5000, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Repeat::event_time(c.stamp, c.now), c.expected);
+    }
+    // Pressed at 1000 but seen at 1300: the repeats fall due from 1600 all
+    // the same.
+    Repeat::KeyRepeat repeat;
+    Repeat::announce(repeat, 25, 600);
+    Repeat::press(repeat, Repeat::event_time(1000, 1300));
+    expect_looks(repeat, {{1599, 0}, {1600, 1}});
+}
+
 TEST(WaylandRepeat, AClockThatWrapsWhileHeldKeepsTheGrid) {
     Repeat::KeyRepeat repeat;
     Repeat::announce(repeat, 25, 600);
