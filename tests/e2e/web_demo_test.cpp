@@ -1480,9 +1480,10 @@ TEST(WebDemo, EscapeOnThePanelHidesItAndElsewhereEndsTheDemoWithAWayToStartAgain
         sleep_for(0.05);
     ASSERT_EQ(ended, "true") << "Escape on the scene";
     EXPECT_EQ(page.eval("[document.getElementById('ended').hidden, "
-                        "document.getElementById('ended').innerText.trim(), "
-                        "document.activeElement.id]"),
-              "[false,\"The demo has ended (Escape ends it).\\nStart again\",\"start-again\"]");
+                        "document.querySelector('#ended p').textContent, "
+                        "document.activeElement.id, document.activeElement.textContent]"),
+              "[false,\"The demo has ended (Escape ends it).\",\"start-again\","
+              "\"Start again\"]");
     // Start again, pressed from the keyboard: a fresh page (without the mark
     // left on this one), drawing again.
     page.eval("window.before = true");
