@@ -451,6 +451,12 @@ void Demo::key(const char* keysym_name, bool press) {
 }
 
 bool Demo::use_layout(const char* layout) {
+    // NOTE: Wine gives X keys their virtual keys by its own guess of the
+    // layout, made as it starts, which takes the German + key for another
+    // key: what the rows would test is Wine's guess. Windows itself gives
+    // the + and - keys VK_OEM_PLUS and VK_OEM_MINUS on every layout.
+    if (runs_under_wine())
+        return false;
     Process setxkbmap({"setxkbmap", "-display", DisplayString(display), layout}, {}, {});
     if (setxkbmap.wait(10.0) != 0)
         return false;

@@ -51,7 +51,8 @@ public:
     void move(int client_x, int client_y) override;
     void button(int number, bool press) override;
     void key(const char* keysym_name, bool press) override;
-    // setxkbmap on the display, back to "us" when this desktop goes.
+    // setxkbmap on the display, back to "us" when this desktop goes; not
+    // under Wine, whose own guess of the layout makes the virtual keys.
     bool use_layout(const char* layout) override;
     // The server's auto-repeat controls (XKB).
     bool repeat_timing(int* delay_ms, double* rate) override;
