@@ -1649,6 +1649,32 @@ TEST(WaylandWindow,
     }
 }
 
+// The cursor over the window is the desktop's, at the desktop's size times
+// the scale: with XCURSOR_SIZE=48 a 48-pixel arrow at 100 % and a 96-pixel
+// one at 200 %, drawn from the theme's image of that size.
+TEST(WaylandWindow, TheCursorIsTheDesktopsSizeTimesTheScale) {
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        WaylandDemo demo(scale);
+        demo.use_square_cursor(48);
+        demo.start();
+        ASSERT_TRUE(demo.wait_for([](const Image& i) { return count_hue(i, Hue::grey) > 0; }, 10));
+        // Over the sky, away from the arm, so that the square shows whole.
+        demo.move(100 * scale, 100 * scale);
+        auto magenta = [](const Image& i) {
+            int n = 0;
+            for (const std::uint32_t p : i.pixels)
+                n += (p & 0xFFFFFF) == 0xFF00FF;
+            return n;
+        };
+        const int expected = 48 * scale * 48 * scale;
+        EXPECT_TRUE(demo.wait_for([&](const Image& i) { return magenta(i) == expected; }, 5.0))
+            << magenta(demo.last) << " magenta pixels, " << expected << " expected; saved as "
+            << save_image(demo.last, "cursor");
+        quit_with_escape(demo, 5.0);
+    }
+}
+
 // Where the compositor draws no decorations (weston here, GNOME for users),
 // the window draws its own title bar above the scene: a band as wide as the
 // client area, of one fill with lighter glyphs on it (the title and the

@@ -50,6 +50,12 @@ public:
     // A headless sway of its own at that scale.
     std::unique_ptr<Desktop> at_scale(int scale) override;
 
+    // From the next start: the desktop's cursor theme has an arrow that is
+    // a solid magenta square as many pixels wide as its nominal size (24,
+    // 48 and 96), with its hot spot at its top-left corner, and the
+    // program's environment says XCURSOR_SIZE=`size`.
+    void use_square_cursor(int size) { square_cursor_size_ = size; }
+
     // The window as the compositor holds it; false when it has none.
     bool window(test_support::WindowInfo* info) const;
 
@@ -57,6 +63,7 @@ public:
 
 private:
     int scale_;
+    int square_cursor_size_ = 0;
     std::unique_ptr<test_support::VirtualInput> input_;
     std::unique_ptr<Process> program_;
     std::unique_ptr<Process> other_;
