@@ -1650,9 +1650,20 @@ TEST(WaylandWindow,
 }
 
 // The cursor over the window is the desktop's, at the desktop's size times
-// the scale: with XCURSOR_SIZE=48 a 48-pixel arrow at 100 % and a 96-pixel
-// one at 200 %, drawn from the theme's image of that size.
+// the scale: with XCURSOR_SIZE=48 the theme's 48-pixel arrow at 100 % and its
+// 96-pixel one at 200 %, also when the scale changes under the pointer.
 TEST(WaylandWindow, TheCursorIsTheDesktopsSizeTimesTheScale) {
+    auto pixels_of = [](const Image& i, std::uint32_t colour) {
+        int n = 0;
+        for (const std::uint32_t p : i.pixels)
+            n += (p & 0xFFFFFF) == colour;
+        return n;
+    };
+    // The arrow of that size shows whole, and no other.
+    auto shows_arrow = [&](const Image& i, int size) {
+        return pixels_of(i, square_cursor_colour(size)) == size * size &&
+               pixels_of(i, square_cursor_colour(size == 48 ? 96 : 48)) == 0;
+    };
     for (const int scale : {1, 2}) {
         SCOPED_TRACE("scale " + std::to_string(scale));
         WaylandDemo demo(scale);
@@ -1661,16 +1672,38 @@ TEST(WaylandWindow, TheCursorIsTheDesktopsSizeTimesTheScale) {
         ASSERT_TRUE(demo.wait_for([](const Image& i) { return count_hue(i, Hue::grey) > 0; }, 10));
         // Over the sky, away from the arm, so that the square shows whole.
         demo.move(100 * scale, 100 * scale);
-        auto magenta = [](const Image& i) {
-            int n = 0;
-            for (const std::uint32_t p : i.pixels)
-                n += (p & 0xFFFFFF) == 0xFF00FF;
-            return n;
-        };
-        const int expected = 48 * scale * 48 * scale;
-        EXPECT_TRUE(demo.wait_for([&](const Image& i) { return magenta(i) == expected; }, 5.0))
-            << magenta(demo.last) << " magenta pixels, " << expected << " expected; saved as "
-            << save_image(demo.last, "cursor");
+        const int size = 48 * scale;
+        EXPECT_TRUE(demo.wait_for([&](const Image& i) { return shows_arrow(i, size); }, 5.0))
+            << pixels_of(demo.last, square_cursor_colour(size)) << " pixels of the " << size
+            << "-pixel arrow; saved as " << save_image(demo.last, "cursor");
+        if (scale == 1) {
+            // The output goes to 200 % with the pointer still over the window:
+            // the 96-pixel arrow, not the 48-pixel one stretched. The window
+            // keeps its place in the layout while the layout shrinks under
+            // the pointer, so the arrow may show only in part: as tall as it
+            // is, in its own colour.
+            ASSERT_TRUE(demo.server.command("output * scale 2"));
+            auto tallest_column = [&](const Image& i) {
+                int tallest = 0;
+                for (int x = 0; x < i.width; ++x) {
+                    int run = 0;
+                    for (int y = 0; y < i.height; ++y)
+                        run += (i.pixels[static_cast<std::size_t>(y) * i.width + x] & 0xFFFFFF) ==
+                               square_cursor_colour(96);
+                    tallest = std::max(tallest, run);
+                }
+                return tallest;
+            };
+            EXPECT_TRUE(demo.wait_for(
+                [&](const Image& i) {
+                    return tallest_column(i) == 96 && pixels_of(i, square_cursor_colour(48)) == 0;
+                },
+                5.0))
+                << "the 96-pixel arrow " << tallest_column(demo.last) << " pixels tall, "
+                << pixels_of(demo.last, square_cursor_colour(48))
+                << " pixels of the 48-pixel one, after the scale went to 200 %; saved as "
+                << save_image(demo.last, "cursor-rescaled");
+        }
         quit_with_escape(demo, 5.0);
     }
 }

@@ -51,8 +51,9 @@ void write_invisible_cursor_theme(const std::string& icons) {
     file.write(reinterpret_cast<const char*>(words), sizeof words);
 }
 
-// Writes a cursor theme whose arrow is a solid magenta square at each of the
-// nominal sizes 24, 48 and 96, as many pixels wide as the size.
+// Writes a cursor theme whose arrow is a solid square at each of the nominal
+// sizes 24, 48 and 96, as many pixels wide as the size, in a colour of its
+// own (square_cursor_colour).
 void write_square_cursor_theme(const std::string& icons) {
     const std::string cursors = icons + "/default/cursors";
     for (const std::string& dir : {icons, icons + "/default", cursors})
@@ -68,7 +69,8 @@ void write_square_cursor_theme(const std::string& icons) {
     for (std::uint32_t size : sizes) {
         // Header size, type, size, version, width, height, hot spot, delay.
         words.insert(words.end(), {36, image_type, size, 1, size, size, 0, 0, 0});
-        words.insert(words.end(), static_cast<std::size_t>(size) * size, 0xFFFF00FF);
+        words.insert(words.end(), static_cast<std::size_t>(size) * size,
+                     0xFF000000 | square_cursor_colour(static_cast<int>(size)));
     }
     std::ofstream file(cursors + "/left_ptr", std::ios::binary);
     file.write(reinterpret_cast<const char*>(words.data()),

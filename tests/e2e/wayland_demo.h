@@ -6,6 +6,7 @@
 // screenshots, the window's place and state from its tree.
 
 #include <sys/types.h>
+#include <cstdint>
 #include <memory>
 
 #include <string>
@@ -18,6 +19,12 @@
 namespace e2e {
 
 class Process;
+
+// The colour (0xRRGGBB) of the square cursor of a nominal size: 24 blue, 48
+// magenta, 96 purple.
+inline std::uint32_t square_cursor_colour(int size) {
+    return size == 24 ? 0x0080FF : size == 48 ? 0xFF00FF : 0x8000FF;
+}
 
 class WaylandDemo : public Desktop {
 public:
@@ -51,9 +58,10 @@ public:
     std::unique_ptr<Desktop> at_scale(int scale) override;
 
     // From the next start: the desktop's cursor theme has an arrow that is
-    // a solid magenta square as many pixels wide as its nominal size (24,
-    // 48 and 96), with its hot spot at its top-left corner, and the
-    // program's environment says XCURSOR_SIZE=`size`.
+    // a solid square as many pixels wide as its nominal size (24, 48 and
+    // 96), each in a colour of its own (square_cursor_colour), with its hot
+    // spot at its top-left corner, and the program's environment says
+    // XCURSOR_SIZE=`size`.
     void use_square_cursor(int size) { square_cursor_size_ = size; }
 
     // The window as the compositor holds it; false when it has none.
