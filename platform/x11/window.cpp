@@ -403,8 +403,6 @@ void restore(NativeWindowRecord* record) {
     send_geometry(record, false, old_x, old_y);
 }
 
-// The button and modifier bits the original platform puts in the first
-// parameter of mouse messages.
 // The virtual key of a key event: by the symbols the key gives on the layout
 // in use, unshifted and shifted, and where letters of another script stand
 // by its place (the server's keycodes are evdev's plus 8).
@@ -420,6 +418,8 @@ int key_of(const XKeyEvent& event) {
                                     event.keycode >= 8 ? event.keycode - 8 : 0);
 }
 
+// The button and modifier bits the original platform puts in the first
+// parameter of mouse messages.
 WParam mouse_key_state(unsigned int state_bits) {
     WParam bits = 0;
     if (state_bits & Button1Mask)
