@@ -34,7 +34,7 @@ const HelpLine help_lines[] = {
     {U"Wheel", U"zoom"},
     {U"\u2190 \u2192 \u2191 \u2193", U"move the goal"},
     {U"Page Up / Page Down", U"raise / lower the goal"},
-    {U"Ctrl + arrows", U"orbit"},
+    {U"Ctrl or Shift + arrows", U"orbit"},
     {U"+ / \u2212", U"zoom"},
     {U"Home", U"reset the view"},
     {U"S", U"one solver step"},

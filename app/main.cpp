@@ -57,8 +57,13 @@ void run_frame(void* data) {
         Platform::Web::set_unload_hook(nullptr, nullptr);
         stop_demo(demo);
         emscripten_cancel_main_loop();
-        // Tells the page, and a test driving it, that the program has ended.
-        EM_ASM(Module["ended"] = true;);
+        // Tells the page, and a test driving it, that the program has ended;
+        // the page tells the user.
+        EM_ASM({
+            Module["ended"] = true;
+            if (Module["onEnded"])
+                Module["onEnded"]();
+        });
     }
 }
 

@@ -246,7 +246,11 @@ void MyFrame::on_frame_close(const Orv::Input::Events::EventFrameClose&) {
 }
 
 void MyFrame::on_key_down(const Orv::Input::Events::EventKeyDown& event) {
-    const bool control = Orv::Input::is_key_down(input, Platform::VK_CONTROL);
+    // Ctrl and the arrows orbit; so do Shift and the arrows, where the system
+    // takes Ctrl and the arrows for itself (macOS's Spaces and Mission
+    // Control) and no system or browser takes Shift and the arrows.
+    const bool orbit_keys = Orv::Input::is_key_down(input, Platform::VK_CONTROL) ||
+                            Orv::Input::is_key_down(input, Platform::VK_SHIFT);
     switch (event.key) {
         case Platform::VK_ESCAPE:
             running = false;
@@ -267,7 +271,7 @@ void MyFrame::on_key_down(const Orv::Input::Events::EventKeyDown& event) {
             const int along = event.key == Platform::VK_UP     ? 1
                               : event.key == Platform::VK_DOWN ? -1
                                                                : 0;
-            if (control)
+            if (orbit_keys)
                 orbit(static_cast<float>(5 * across), static_cast<float>(-5 * along));
             else
                 step_goal_in_view(goal_key_step * static_cast<float>(across),

@@ -12,6 +12,11 @@
 
 namespace Platform::Linux {
 
+// The desktop entry's name, by which docks and task bars match a window to
+// the installed program and its icon: Wayland's app_id, X11's WM_CLASS (both
+// halves, as the entry's StartupWMClass says).
+constexpr const char* desktop_name = "ik-demo";
+
 // The window classes registered, by name.
 class ClassTable {
 public:

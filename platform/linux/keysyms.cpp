@@ -8,6 +8,58 @@
 
 namespace Platform::Keys {
 
+namespace {
+
+// The letters of a US keyboard's three letter rows, by evdev code.
+int letter_at(unsigned evdev_code) {
+    static const char top[] = "QWERTYUIOP";    // 16 to 25
+    static const char middle[] = "ASDFGHJKL";  // 30 to 38
+    static const char bottom[] = "ZXCVBNM";    // 44 to 50
+    if (evdev_code >= 16 && evdev_code <= 25)
+        return top[evdev_code - 16];
+    if (evdev_code >= 30 && evdev_code <= 38)
+        return middle[evdev_code - 30];
+    if (evdev_code >= 44 && evdev_code <= 50)
+        return bottom[evdev_code - 44];
+    return 0;
+}
+
+// Whether the symbol is a letter of a script other than Latin: the legacy
+// symbol sets from Katakana to Korean, and Unicode symbols from Greek on
+// (below the punctuation and symbol blocks, and from CJK up).
+bool other_script_letter(unsigned long sym) {
+    if (sym >= 0x4a1 && sym <= 0xeff)
+        return true;
+    if (sym < 0x1000000 || sym > 0x110ffff)
+        return false;
+    const unsigned long code_point = sym - 0x1000000;
+    return (code_point >= 0x370 && code_point < 0x2000) || code_point >= 0x2e80;
+}
+
+int zoom_key(unsigned long sym) {
+    if (sym == XK_plus)
+        return VK_OEM_PLUS;
+    if (sym == XK_minus)
+        return VK_OEM_MINUS;
+    return 0;
+}
+
+}  // namespace
+
+int virtual_key_of_key(unsigned long unshifted, unsigned long shifted, unsigned evdev_code) {
+    if (const int zoom = zoom_key(unshifted))
+        return zoom;
+    // The keypad's own keys keep their codes at every level.
+    const int key = virtual_key(unshifted);
+    if (key == VK_ADD || key == VK_SUBTRACT)
+        return key;
+    if (const int zoom = zoom_key(shifted))
+        return zoom;
+    if (key == 0 && other_script_letter(unshifted))
+        return letter_at(evdev_code);
+    return key;
+}
+
 int virtual_key(unsigned long sym) {
     if (sym >= XK_a && sym <= XK_z)
         return static_cast<int>('A' + (sym - XK_a));

@@ -8,6 +8,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/wayland_protocol.cmake)
 
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/egl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/repeat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scale.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp
 )
@@ -15,7 +16,11 @@ ik_wayland_protocols(platform
   ${IK_WAYLAND_PROTOCOLS}/stable/xdg-shell/xdg-shell.xml
   ${IK_WAYLAND_PROTOCOLS}/stable/viewporter/viewporter.xml
   ${IK_WAYLAND_PROTOCOLS}/staging/fractional-scale/fractional-scale-v1.xml
-  ${IK_WAYLAND_PROTOCOLS}/unstable/xdg-decoration/xdg-decoration-unstable-v1.xml)
+  ${IK_WAYLAND_PROTOCOLS}/unstable/xdg-decoration/xdg-decoration-unstable-v1.xml
+  # Newer than the wayland-protocols of the distributions we build on, so
+  # carried here; its tablet request names the tablet protocol's tool.
+  ${CMAKE_CURRENT_LIST_DIR}/protocols/cursor-shape-v1.xml
+  ${IK_WAYLAND_PROTOCOLS}/unstable/tablet/tablet-unstable-v2.xml)
 target_link_libraries(platform PRIVATE OpenGL::OpenGL OpenGL::EGL PkgConfig::IK_WAYLAND)
 
 if(TARGET platform_testing)

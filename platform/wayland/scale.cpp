@@ -39,4 +39,19 @@ std::uint32_t dpi(int scale) {
     return static_cast<std::uint32_t>((96LL * std::max(scale, 1) + unit / 2) / unit);
 }
 
+int cursor_buffer_scale(int scale) {
+    return std::max(1, (scale + unit - 1) / unit);
+}
+
+int cursor_pixels(const char* size_setting, int scale) {
+    int size = 0;
+    if (size_setting != nullptr && *size_setting != '\0') {
+        for (const char* c = size_setting; *c != '\0' && size <= 256; ++c)
+            size = *c >= '0' && *c <= '9' ? size * 10 + (*c - '0') : 1000;
+    }
+    if (size < 1 || size > 256)
+        size = 24;
+    return size * cursor_buffer_scale(scale);
+}
+
 }  // namespace Platform::Wayland::Scale

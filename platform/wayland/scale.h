@@ -32,6 +32,15 @@ int position_to_pixels(std::int32_t fixed, int scale);
 // The dots per inch a window at the scale is shown at: 96 at 100 %.
 std::uint32_t dpi(int scale);
 
+// The whole scale a cursor image is drawn at: the window's, rounded up.
+int cursor_buffer_scale(int scale);
+
+// The cursor's size in pixels at the window's scale: the desktop's size in
+// logical units (the value of XCURSOR_SIZE, as libwayland-cursor programs
+// read it; 24 without one, or with one that is not a whole number from 1 to
+// 256) times cursor_buffer_scale.
+int cursor_pixels(const char* size_setting, int scale);
+
 // Whether the scale is a whole number, so that wl_surface.set_buffer_scale
 // can carry it without a viewport.
 inline bool is_integer(int scale) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "cursor-shape-v1-client-protocol.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/linux/backends.h"
 #include "platform/linux/common.h"
@@ -31,6 +32,7 @@
 #include "platform/message_queue.h"
 #include "platform/record.h"
 #include "platform/wayland/internal.h"
+#include "platform/wayland/repeat.h"
 #include "platform/wayland/scale.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -40,9 +42,7 @@ namespace Platform {
 namespace Wayland {
 namespace {
 
-// The desktop entry's name, by which docks and task bars match the window to
-// the installed program and its icon.
-constexpr const char* app_id = "ik-demo";
+constexpr const char* app_id = Linux::desktop_name;
 
 struct Output {
     wl_output* output = nullptr;
@@ -62,6 +62,9 @@ struct State {
     zxdg_decoration_manager_v1* decoration_manager = nullptr;
     wp_fractional_scale_manager_v1* fractional_scale_manager = nullptr;
     wp_viewporter* viewporter = nullptr;
+    // Where offered, the compositor draws the cursor the user chose.
+    wp_cursor_shape_manager_v1* cursor_shape_manager = nullptr;
+    wp_cursor_shape_device_v1* cursor_shape_device = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;
     // Client-drawn decorations, for a compositor that draws none (no
     // xdg-decoration): made at the first window shown there.
@@ -79,6 +82,7 @@ struct State {
     NativeWindowRecord* pointer_focus = nullptr;
     wl_fixed_t pointer_x = 0;
     wl_fixed_t pointer_y = 0;
+    // The serial of the pointer's entry, which a cursor is set with.
     std::uint32_t pointer_serial = 0;
     // Buttons held: 0x1 left, 0x2 right, 0x10 middle, as in the messages.
     WParam buttons = 0;
@@ -88,7 +92,7 @@ struct State {
     double wheel_distance = 0;
     bool wheel_counted = false;
     wl_cursor_theme* cursor_theme = nullptr;
-    int cursor_theme_scale = 0;
+    int cursor_theme_pixels = 0;
     wl_surface* cursor_surface = nullptr;
 
     // Keyboard.
@@ -98,12 +102,10 @@ struct State {
     xkb_keymap* keymap = nullptr;
     xkb_state* key_state = nullptr;
     // Key repeat, which Wayland leaves to the client: the key, its virtual
-    // key, when it next repeats, and the compositor's rate.
+    // key, and its schedule at the compositor's rate.
     std::uint32_t repeat_code = 0;
     int repeat_key = 0;
-    std::uint32_t next_repeat_ms = 0;
-    int repeat_rate = 25;
-    int repeat_delay_ms = 600;
+    Repeat::KeyRepeat repeat;
 };
 
 State& state() {
@@ -206,6 +208,8 @@ void post_size(NativeWindowRecord* record) {
          make_lparam(pixel_width(record), pixel_height(record)));
 }
 
+void set_cursor(NativeWindowRecord* record, std::uint32_t serial);
+
 // Takes up a new scale: the logical size stays, the buffer and the client
 // area in pixels follow.
 void update_scale(NativeWindowRecord* record) {
@@ -219,6 +223,11 @@ void update_scale(NativeWindowRecord* record) {
     apply_scale_to_surface(record);
     resize_buffer(record);
     post_size(record);
+    // The cursor over the window takes the new scale at once, not only when
+    // the pointer next comes in.
+    State& s = state();
+    if (s.pointer_focus == record)
+        set_cursor(record, s.pointer_serial);
 }
 
 void output_geometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
@@ -534,18 +543,34 @@ LParam pointer_position(const NativeWindowRecord* record) {
                        Scale::position_to_pixels(s.pointer_y, record->scale));
 }
 
-// The themed arrow, at the scale of the window under the pointer; without a
-// cursor of its own some compositors show none over the window.
+// The arrow over the window: the compositor's own default cursor where it
+// offers cursor shapes; otherwise the arrow of the desktop's cursor theme at
+// the desktop's cursor size (XCURSOR_THEME and XCURSOR_SIZE, which GNOME and
+// KDE export to every session) and the window's scale. Without a cursor of
+// its own some compositors show none over the window.
 void set_cursor(NativeWindowRecord* record, std::uint32_t serial) {
     State& s = state();
-    if (s.shm == nullptr || s.pointer == nullptr)
+    if (s.pointer == nullptr)
         return;
-    const int scale = std::max(1, (record->scale + Scale::unit - 1) / Scale::unit);
-    if (s.cursor_theme == nullptr || s.cursor_theme_scale != scale) {
+    if (s.cursor_shape_manager != nullptr) {
+        if (s.cursor_shape_device == nullptr)
+            s.cursor_shape_device =
+                wp_cursor_shape_manager_v1_get_pointer(s.cursor_shape_manager, s.pointer);
+        wp_cursor_shape_device_v1_set_shape(s.cursor_shape_device, serial,
+                                            WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_DEFAULT);
+        return;
+    }
+    if (s.shm == nullptr)
+        return;
+    const int scale = Scale::cursor_buffer_scale(record->scale);
+    const int pixels = Scale::cursor_pixels(std::getenv("XCURSOR_SIZE"), record->scale);
+    if (s.cursor_theme == nullptr || s.cursor_theme_pixels != pixels) {
         if (s.cursor_theme != nullptr)
             wl_cursor_theme_destroy(s.cursor_theme);
-        s.cursor_theme = wl_cursor_theme_load(nullptr, 24 * scale, s.shm);
-        s.cursor_theme_scale = scale;
+        const char* theme = std::getenv("XCURSOR_THEME");
+        s.cursor_theme = wl_cursor_theme_load(theme != nullptr && *theme != '\0' ? theme : nullptr,
+                                              pixels, s.shm);
+        s.cursor_theme_pixels = pixels;
     }
     if (s.cursor_theme == nullptr)
         return;
@@ -720,6 +745,7 @@ void stop_repeat() {
     State& s = state();
     s.repeat_code = 0;
     s.repeat_key = 0;
+    Repeat::release(s.repeat);
 }
 
 void keyboard_enter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
@@ -744,18 +770,22 @@ void keyboard_leave(void*, wl_keyboard*, uint32_t, wl_surface* surface) {
         s.keyboard_focus = nullptr;
 }
 
-// The virtual key of an evdev key code: the symbol its key gives without
-// modifiers, in the group in use, as X11's backend takes it.
+// The virtual key of an evdev key code: by the symbols its key gives
+// unshifted and shifted in the layout in use, as X11's backend takes it.
 int key_of(std::uint32_t code) {
     State& s = state();
     if (s.keymap == nullptr || s.key_state == nullptr)
         return 0;
     const xkb_keycode_t keycode = code + 8;
-    const xkb_layout_index_t layout = xkb_state_key_get_layout(s.key_state, keycode);
-    const xkb_keysym_t* syms = nullptr;
-    const int count = xkb_keymap_key_get_syms_by_level(
-        s.keymap, keycode, layout == XKB_LAYOUT_INVALID ? 0 : layout, 0, &syms);
-    return count > 0 ? Keys::virtual_key(syms[0]) : 0;
+    xkb_layout_index_t layout = xkb_state_key_get_layout(s.key_state, keycode);
+    if (layout == XKB_LAYOUT_INVALID)
+        layout = 0;
+    auto symbol = [&](xkb_level_index_t level) -> unsigned long {
+        const xkb_keysym_t* syms = nullptr;
+        const int count = xkb_keymap_key_get_syms_by_level(s.keymap, keycode, layout, level, &syms);
+        return count > 0 ? syms[0] : 0;
+    };
+    return Keys::virtual_key_of_key(symbol(0), symbol(1), code);
 }
 
 void post_key(NativeWindowRecord* record, int key, std::uint32_t code, bool press, bool repeat) {
@@ -769,12 +799,22 @@ void post_key(NativeWindowRecord* record, int key, std::uint32_t code, bool pres
     post(record, press ? WM_KEYDOWN : WM_KEYUP, static_cast<WParam>(key), second);
 }
 
-void keyboard_key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t code, uint32_t key_state) {
+void post_repeats_due(std::uint32_t at_ms);
+
+void keyboard_key(void*, wl_keyboard*, uint32_t, uint32_t time, uint32_t code, uint32_t key_state) {
     State& s = state();
+    const bool press = key_state == WL_KEYBOARD_KEY_STATE_PRESSED;
+    // The program looks at its events once a frame: the repeats are timed
+    // from when the key went down and up, not from when that was seen.
+    const std::uint32_t at = Repeat::event_time(time, now_ms());
+    if (!press && code == s.repeat_code) {
+        // The repeats that fell due before the release, then the release.
+        post_repeats_due(at);
+        stop_repeat();
+    }
     NativeWindowRecord* record = s.keyboard_focus;
     if (record == nullptr)
         return;
-    const bool press = key_state == WL_KEYBOARD_KEY_STATE_PRESSED;
     const int key = key_of(code);
     if (press) {
         record->keys_down.insert(code);
@@ -782,12 +822,10 @@ void keyboard_key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t code, uint32
         record->keys_down.erase(code);
     }
     if (press && s.keymap != nullptr && xkb_keymap_key_repeats(s.keymap, code + 8) &&
-        s.repeat_rate > 0) {
+        s.repeat.rate > 0) {
         s.repeat_code = code;
         s.repeat_key = key;
-        s.next_repeat_ms = now_ms() + static_cast<std::uint32_t>(s.repeat_delay_ms);
-    } else if (!press && code == s.repeat_code) {
-        stop_repeat();
+        Repeat::press(s.repeat, at);
     }
     if (key != 0)
         post_key(record, key, code, press, false);
@@ -802,9 +840,8 @@ void keyboard_modifiers(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint3
 
 void keyboard_repeat_info(void*, wl_keyboard*, int32_t rate, int32_t delay) {
     State& s = state();
-    s.repeat_rate = std::max(0, rate);
-    s.repeat_delay_ms = std::max(0, delay);
-    if (s.repeat_rate == 0)
+    Repeat::announce(s.repeat, rate, delay);
+    if (s.repeat.rate == 0)
         stop_repeat();
 }
 
@@ -812,19 +849,19 @@ const wl_keyboard_listener keyboard_listener = {keyboard_keymap,    keyboard_ent
                                                 keyboard_leave,     keyboard_key,
                                                 keyboard_modifiers, keyboard_repeat_info};
 
-// Posts the presses a held key repeats with by now.
-void post_repeats() {
+// Posts every press a held key repeats with that fell due by then since the
+// last look, on the schedule's own grid rather than the program's frames.
+void post_repeats_due(std::uint32_t at_ms) {
     State& s = state();
-    if (s.repeat_code == 0 || s.keyboard_focus == nullptr || s.repeat_rate <= 0)
+    if (s.repeat_code == 0 || s.keyboard_focus == nullptr)
         return;
-    const std::uint32_t interval = std::max(1u, 1000u / static_cast<std::uint32_t>(s.repeat_rate));
-    const std::uint32_t now = now_ms();
-    // A program that did not look for a while gets one repeat, not a burst.
-    if (static_cast<std::int32_t>(now - s.next_repeat_ms) < 0)
-        return;
-    if (s.repeat_key != 0)
+    const int due = Repeat::take_due(s.repeat, at_ms);
+    for (int i = 0; i < due && s.repeat_key != 0; ++i)
         post_key(s.keyboard_focus, s.repeat_key, s.repeat_code, true, true);
-    s.next_repeat_ms = now + interval;
+}
+
+void post_repeats() {
+    post_repeats_due(now_ms());
 }
 
 // ---- Seat and registry -----------------------------------------------------
@@ -837,6 +874,10 @@ void seat_capabilities(void*, wl_seat* seat, uint32_t capabilities) {
         s.pointer = wl_seat_get_pointer(seat);
         wl_pointer_add_listener(s.pointer, &pointer_listener, nullptr);
     } else if (!has_pointer && s.pointer != nullptr) {
+        if (s.cursor_shape_device != nullptr) {
+            wp_cursor_shape_device_v1_destroy(s.cursor_shape_device);
+            s.cursor_shape_device = nullptr;
+        }
         wl_pointer_destroy(s.pointer);
         s.pointer = nullptr;
         s.pointer_focus = nullptr;
@@ -889,6 +930,9 @@ void registry_global(void*, wl_registry* registry, uint32_t name, const char* in
             bind(&wp_fractional_scale_manager_v1_interface, 1));
     } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
         s.viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
+    } else if (std::strcmp(interface, wp_cursor_shape_manager_v1_interface.name) == 0) {
+        s.cursor_shape_manager = static_cast<wp_cursor_shape_manager_v1*>(
+            bind(&wp_cursor_shape_manager_v1_interface, 1));
     }
 }
 

@@ -76,7 +76,115 @@ int number_after(const char* code, const char* prefix) {
     return value;
 }
 
+// The one code point of a UTF-8 text of one character; -1 for any other.
+long single_code_point(const char* text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (bytes[0] == 0)
+        return -1;
+    int length = 1;
+    long point = bytes[0];
+    if (bytes[0] >= 0xF0) {
+        length = 4;
+        point = bytes[0] & 0x07;
+    } else if (bytes[0] >= 0xE0) {
+        length = 3;
+        point = bytes[0] & 0x0F;
+    } else if (bytes[0] >= 0xC0) {
+        length = 2;
+        point = bytes[0] & 0x1F;
+    } else if (bytes[0] >= 0x80) {
+        return -1;
+    }
+    for (int i = 1; i < length; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80)
+            return -1;
+        point = (point << 6) | (bytes[i] & 0x3F);
+    }
+    return bytes[length] == 0 ? point : -1;
+}
+
+// Codes of the keys that type characters, whose code says only where they
+// sit.
+bool character_code(const char* code) {
+    static const char* const places[] = {"Semicolon", "Equal",        "Comma",     "Minus",
+                                         "Period",    "Slash",        "Backquote", "BracketLeft",
+                                         "Backslash", "BracketRight", "Quote",     "IntlBackslash",
+                                         "IntlRo",    "IntlYen",      "Space"};
+    if (std::strncmp(code, "Key", 3) == 0 || std::strncmp(code, "Digit", 5) == 0)
+        return true;
+    for (const char* place : places) {
+        if (std::strcmp(code, place) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Letters of scripts other than Latin: Greek on to the punctuation blocks,
+// and CJK on.
+bool other_script_letter(long point) {
+    return (point >= 0x370 && point < 0x2000) || point >= 0x2E80;
+}
+
+int virtual_key_of_character(long point, const char* code, bool shift) {
+    if (point >= 'a' && point <= 'z')
+        return static_cast<int>(point - 'a' + 'A');
+    if ((point >= 'A' && point <= 'Z') || (point >= '0' && point <= '9'))
+        return static_cast<int>(point);
+    switch (point) {
+        case '+':
+        case '=':
+            return VK_OEM_PLUS;
+        case '-':
+        case 0x2212:  // minus sign
+            return VK_OEM_MINUS;
+        case '_':
+            return shift ? VK_OEM_MINUS : 0;
+        case ' ':
+            return VK_SPACE;
+        case ';':
+            return VK_OEM_1;
+        case ',':
+            return VK_OEM_COMMA;
+        case '.':
+            return VK_OEM_PERIOD;
+        case '/':
+            return VK_OEM_2;
+        case '`':
+            return VK_OEM_3;
+        case '[':
+            return VK_OEM_4;
+        case '\\':
+            return VK_OEM_5;
+        case ']':
+            return VK_OEM_6;
+        case '\'':
+            return VK_OEM_7;
+        default:
+            break;
+    }
+    if (other_script_letter(point) && std::strncmp(code, "Key", 3) == 0)
+        return virtual_key_from_code(code);
+    return 0;
+}
+
 }  // namespace
+
+int virtual_key_from_key(const char* key, const char* code, bool shift) {
+    if (code == nullptr)
+        code = "";
+    // The keypad's keys keep their own codes, whatever Num Lock makes them
+    // type.
+    if (std::strncmp(code, "Numpad", 6) == 0)
+        return virtual_key_from_code(code);
+    const long point = key != nullptr ? single_code_point(key) : -1;
+    if (point >= 0)
+        return virtual_key_of_character(point, code, shift);
+    // A character key that types nothing yet (a dead key, a composition
+    // under way) or nothing the browser can name.
+    if (character_code(code))
+        return 0;
+    return virtual_key_from_code(code);
+}
 
 int virtual_key_from_code(const char* code) {
     if (code == nullptr)

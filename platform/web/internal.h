@@ -13,10 +13,21 @@ namespace Platform::Web {
 constexpr const char* canvas_selector = "#canvas";
 
 // The virtual-key code for a KeyboardEvent.code ("KeyS", "ShiftLeft",
-// "Semicolon"), or 0 for a key the program has no code for. The physical
-// code, not the produced character, decides: punctuation characters move
-// between layouts and browsers, codes do not.
+// "Semicolon"), or 0 for a key the program has no code for: the key at that
+// place on a US keyboard.
 int virtual_key_from_code(const char* code);
+
+// The virtual-key code of a key event by what it types on the user's
+// layout: a KeyboardEvent's key ("+", "s", "ArrowLeft", "Dead"), code and
+// shiftKey. A key that types a character goes by the character: + and = are
+// the zoom in key, - and − the zoom out key, wherever the layout puts them,
+// and _ with Shift too, the shifted minus key of most layouts (US, German,
+// Nordic); letters and digits are themselves; a letter of another script
+// (Cyrillic, Greek...) is the Latin letter at its place, as browsers take
+// shortcuts there; other characters, dead keys and composition give 0. Keys
+// without a character (arrows, Page Up and Down, Home, F1, Escape, Shift)
+// and the keypad's keys go by their code.
+int virtual_key_from_key(const char* key, const char* code, bool shift);
 
 // Whether the browser keeps its own action for a key, that is, the key
 // event's default is not prevented: the browser's shortcuts (F1 to F12, and

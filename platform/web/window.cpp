@@ -156,7 +156,7 @@ bool page_control_focused() {
 // Keys come from the whole page, so that the program hears them whatever has
 // the focus.
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void*) {
-    const int key = virtual_key_from_code(event->code);
+    const int key = virtual_key_from_key(event->key, event->code, event->shiftKey != 0);
     if (key == 0)
         return EM_FALSE;
     const bool press = type == EMSCRIPTEN_EVENT_KEYDOWN;

@@ -163,10 +163,9 @@ void set_normal_hints(NativeWindowRecord* record) {
 void set_window_properties(NativeWindowRecord* record) {
     State& s = state();
     set_title_properties(record);
-    std::string class_utf8 = Linux::to_utf8(record->class_name);
     XClassHint class_hint;
-    class_hint.res_name = const_cast<char*>(class_utf8.c_str());
-    class_hint.res_class = const_cast<char*>(class_utf8.c_str());
+    class_hint.res_name = const_cast<char*>(Linux::desktop_name);
+    class_hint.res_class = const_cast<char*>(Linux::desktop_name);
     XSetClassHint(s.display, record->xid, &class_hint);
     Atom protocols[] = {s.wm_delete_window};
     XSetWMProtocols(s.display, record->xid, protocols, 1);
@@ -404,6 +403,21 @@ void restore(NativeWindowRecord* record) {
     send_geometry(record, false, old_x, old_y);
 }
 
+// The virtual key of a key event: by the symbols the key gives on the layout
+// in use, unshifted and shifted, and where letters of another script stand
+// by its place (the server's keycodes are evdev's plus 8).
+int key_of(const XKeyEvent& event) {
+    Display* display = state().display;
+    const auto code = static_cast<KeyCode>(event.keycode);
+    unsigned int group = XkbGroupForCoreState(event.state);
+    // A key with fewer groups than the layout in use gives its first one's.
+    if (XkbKeycodeToKeysym(display, code, group, 0) == NoSymbol)
+        group = 0;
+    return Keys::virtual_key_of_key(XkbKeycodeToKeysym(display, code, group, 0),
+                                    XkbKeycodeToKeysym(display, code, group, 1),
+                                    event.keycode >= 8 ? event.keycode - 8 : 0);
+}
+
 // The button and modifier bits the original platform puts in the first
 // parameter of mouse messages.
 WParam mouse_key_state(unsigned int state_bits) {
@@ -534,7 +548,7 @@ void translate_event(XEvent& event) {
             break;
         case KeyPress:
         case KeyRelease: {
-            int key = Keys::virtual_key(XLookupKeysym(&event.xkey, 0));
+            const int key = key_of(event.xkey);
             if (key == 0)
                 break;
             bool press = event.type == KeyPress;

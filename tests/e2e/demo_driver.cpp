@@ -1,5 +1,6 @@
 #include "demo_driver.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -172,6 +173,8 @@ Demo::~Demo() {
             XTestFakeKeyEvent(display, code, False, CurrentTime);
     }
     XSync(display, False);
+    if (layout_changed_)
+        use_layout("us");
     XCloseDisplay(display);
     unlink(stdout_path.c_str());
     unlink(stderr_path.c_str());
@@ -413,10 +416,66 @@ void Demo::button(int number, bool press) {
     XSync(display, False);
 }
 
+namespace {
+
+// The key that gives the keysym unshifted, or else shifted, in the first
+// group of the server's keyboard map as it is now (Xlib's own copy may
+// predate a setxkbmap); 0 for none.
+KeyCode keycode_now(Display* display, KeySym keysym) {
+    XkbDescPtr keyboard = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (keyboard == nullptr)
+        return 0;
+    KeyCode found = 0;
+    for (int level = 0; level < 2 && found == 0; ++level) {
+        for (int code = keyboard->min_key_code; code <= keyboard->max_key_code; ++code) {
+            if (XkbKeyNumGroups(keyboard, code) > 0 &&
+                level < XkbKeyGroupWidth(keyboard, code, 0) &&
+                XkbKeySymEntry(keyboard, code, level, 0) == keysym) {
+                found = static_cast<KeyCode>(code);
+                break;
+            }
+        }
+    }
+    XkbFreeKeyboard(keyboard, 0, True);
+    return found;
+}
+
+}  // namespace
+
 void Demo::key(const char* keysym_name, bool press) {
-    KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym_name));
+    const KeySym keysym = XStringToKeysym(keysym_name);
+    KeyCode code =
+        layout_changed_ ? keycode_now(display, keysym) : XKeysymToKeycode(display, keysym);
     XTestFakeKeyEvent(display, code, press, CurrentTime);
     XSync(display, False);
+}
+
+bool Demo::use_layout(const char* layout) {
+    // NOTE: Wine gives X keys their virtual keys by its own guess of the
+    // layout, made as it starts, which takes the German + key for another
+    // key: what the rows would test is Wine's guess. Windows itself gives
+    // the + and - keys VK_OEM_PLUS and VK_OEM_MINUS on every layout.
+    if (runs_under_wine())
+        return false;
+    Process setxkbmap({"setxkbmap", "-display", DisplayString(display), layout}, {}, {});
+    if (setxkbmap.wait(10.0) != 0)
+        return false;
+    layout_changed_ = std::string(layout) != "us";
+    return true;
+}
+
+bool Demo::repeat_timing(int* delay_ms, double* rate) {
+    XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd);
+    if (keyboard == nullptr)
+        return false;
+    const bool got = XkbGetControls(display, XkbRepeatKeysMask, keyboard) == Success &&
+                     keyboard->ctrls != nullptr && keyboard->ctrls->repeat_interval > 0;
+    if (got) {
+        *delay_ms = keyboard->ctrls->repeat_delay;
+        *rate = 1000.0 / keyboard->ctrls->repeat_interval;
+    }
+    XkbFreeKeyboard(keyboard, 0, True);
+    return got;
 }
 
 void Desktop::tap(const char* keysym_name) {
@@ -448,16 +507,10 @@ bool Desktop::wait_for_pictures(const std::function<Image()>& take,
     }
 }
 
-namespace {
-
-// Whether the program under test is a Windows build run by Wine, whose
-// windows minimise and take the keyboard the Windows way.
 bool runs_under_wine() {
     return runs_another_build() &&
            std::string(std::getenv("IK_DEMO_COMMAND")).rfind("wine", 0) == 0;
 }
-
-}  // namespace
 
 bool Demo::hide() {
     if (runs_under_wine())

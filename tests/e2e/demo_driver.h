@@ -51,6 +51,11 @@ public:
     void move(int client_x, int client_y) override;
     void button(int number, bool press) override;
     void key(const char* keysym_name, bool press) override;
+    // setxkbmap on the display, back to "us" when this desktop goes; not
+    // under Wine, whose own guess of the layout makes the virtual keys.
+    bool use_layout(const char* layout) override;
+    // The server's auto-repeat controls (XKB).
+    bool repeat_timing(int* delay_ms, double* rate) override;
     void send_close_request() override;
     // Iconifies the window (bare Xvfb: unmaps it).
     bool hide() override;
@@ -105,6 +110,8 @@ private:
     double scale_ = 0;
     // Wine's DPI to set back when this desktop goes; 0 when it was not changed.
     int wine_dpi_to_restore_ = 0;
+    // Whether the display's layout was changed and is to be set back.
+    bool layout_changed_ = false;
 };
 
 // A shown window titled as the program's window, searched the given number of
@@ -155,5 +162,8 @@ private:
 std::vector<std::string> demo_command();
 // Whether IK_DEMO_COMMAND names another build of the program to run.
 bool runs_another_build();
+// Whether the program under test is a Windows build run by Wine, whose
+// windows minimise and take the keyboard the Windows way.
+bool runs_under_wine();
 
 }  // namespace e2e

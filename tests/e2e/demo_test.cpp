@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -240,6 +242,16 @@ TEST(Demo, WindowHasItsTitleSizeAndPlace) {
     ASSERT_TRUE(XFetchName(demo.display, demo.window, &name));
     EXPECT_STREQ(name, "Inverse Kinematics - Tovald - 2014");
     XFree(name);
+    // Docks match the window to the desktop entry by its class; Wine names
+    // its windows itself.
+    if (!runs_under_wine()) {
+        XClassHint hint{};
+        ASSERT_TRUE(XGetClassHint(demo.display, demo.window, &hint));
+        EXPECT_STREQ(hint.res_name, "ik-demo");
+        EXPECT_STREQ(hint.res_class, "ik-demo");
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
 
     Window root = 0;
     int x = 0, y = 0;
@@ -419,112 +431,6 @@ TEST(Demo, OnWindowsMessagesPostedByAnotherProgramLeaveTheSceneDrawingAndDraggab
     EXPECT_EQ(demo.read_stderr(), "");
 }
 
-// From the keyboard alone the goal goes where a drag takes it: the arrows step
-// it over the ground in the camera's frame (up away from the camera, right to
-// its right) and Page Up and Page Down lift and lower it, 0.1 a press. Keys
-// the demo has no use for change nothing.
-TEST(Demo, ArrowsAndPageKeysMoveTheGoalInTheCamerasFrame) {
-    Demo demo;
-    Camera camera;
-    start_converged(demo, camera);
-    const double a = camera.azimuth * M_PI / 180.0;
-    const double away[3] = {-std::cos(a), 0, -std::sin(a)};
-    const double right[3] = {std::sin(a), 0, -std::cos(a)};
-    const double up[3] = {0, 1, 0};
-    struct Case {
-        const char* keysym;
-        int presses;
-        const double* direction;
-        double sign;
-    };
-    double goal[3] = {1, 0, 1};
-    for (const Case& c :
-         {Case{"Up", 3, away, 1}, Case{"Right", 3, right, 1}, Case{"Down", 5, away, -1},
-          Case{"Left", 4, right, -1}, Case{"Prior", 4, up, 1}, Case{"Next", 2, up, -1}}) {
-        SCOPED_TRACE(c.keysym);
-        for (int i = 0; i < c.presses; ++i) {
-            demo.tap(c.keysym);
-            sleep_for(0.03);
-        }
-        for (int k = 0; k < 3; ++k)
-            goal[k] += 0.1 * c.presses * c.sign * c.direction[k];
-        const Pixel p = project(camera, goal[0], goal[1], goal[2]);
-        EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, p.x, p.y); }, 2.0))
-            << tip_on_goal(demo.last, p.x, p.y).message();
-    }
-
-    Image before;
-    ASSERT_TRUE(wait_still(demo, &before, 3.0));
-    for (const char* unused : {"q", "space", "Tab", "End", "F2", "1"})
-        demo.tap(unused);
-    demo.settle(0.3);
-    EXPECT_TRUE(same_picture(before, demo.capture())) << "after keys the demo has no use for";
-    quit_with_escape(demo);
-}
-
-// Ctrl and an arrow turn the camera as a 5-pixel right drag that way does, +
-// and - zoom as a wheel step in and out does, from the main keyboard and the
-// keypad, and Home brings back the start view pixel for pixel.
-TEST(Demo, CtrlArrowsOrbitPlusAndMinusZoomAndHomeRestoresTheStartView) {
-    Demo demo;
-    Camera camera;
-    start_converged(demo, camera);
-    Image start;
-    ASSERT_TRUE(wait_still(demo, &start, 3.0));
-
-    // Turned left by a key, back by a drag of 5 pixels to the right: the
-    // same picture, so the key turned it exactly as far.
-    demo.key("Control_L", true);
-    demo.tap("Left");
-    demo.key("Control_L", false);
-    camera.azimuth -= 5;
-    Pixel goal = project(camera, 1, 0, 1);
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 3.0))
-        << tip_on_goal(demo.last, goal.x, goal.y).message();
-    demo.move(700, 400);
-    demo.settle(0.1);
-    demo.button(3, true);
-    glide(demo, {700, 400}, {705, 400}, 5);
-    demo.button(3, false);
-    camera.azimuth += 5;
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return same_picture(start, i); }, 3.0))
-        << same_picture(start, demo.last).message();
-
-    struct Step {
-        const char* keysym;
-        bool control;
-        double azimuth;
-        double elevation;
-        double distance;
-    };
-    for (const Step& step :
-         {Step{"Right", true, 5, 0, 0}, Step{"Up", true, 0, -5, 0}, Step{"Down", true, 0, 5, 0},
-          Step{"Down", true, 0, 5, 0}, Step{"equal", false, 0, 0, 0.9},
-          Step{"KP_Add", false, 0, 0, 0.9}, Step{"minus", false, 0, 0, 1 / 0.9},
-          Step{"KP_Subtract", false, 0, 0, 1 / 0.9}, Step{"plus", false, 0, 0, 0.9}}) {
-        SCOPED_TRACE(std::string(step.control ? "Ctrl+" : "") + step.keysym);
-        if (step.control)
-            demo.key("Control_L", true);
-        demo.tap(step.keysym);
-        if (step.control)
-            demo.key("Control_L", false);
-        camera.azimuth += step.azimuth;
-        camera.elevation += step.elevation;
-        if (step.distance != 0)
-            camera.distance *= step.distance;
-        goal = project(camera, 1, 0, 1);
-        EXPECT_TRUE(
-            demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 3.0))
-            << tip_on_goal(demo.last, goal.x, goal.y).message();
-        expect_grid_seen_by(demo.last, camera);
-    }
-
-    demo.tap("Home");
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return same_picture(start, i); }, 3.0))
-        << same_picture(start, demo.last).message();
-    quit_with_escape(demo);
-}
-
 // A held arrow moves the goal on with the system's key repeat and stops with
 // the release; held while the window loses the keyboard, it stops too. Where
 // the arm comes to rest tells how many steps the goal took.
@@ -593,52 +499,6 @@ TEST(Demo, AHeldArrowKeepsMovingTheGoalUntilReleasedOrTheWindowLosesTheKeyboard)
     demo.send_close_request();
     EXPECT_TRUE(demo.wait_exit(2.0));
     EXPECT_EQ(demo.exit_code, 0);
-}
-
-// F1 shows the controls as text on a panel over the scene, which goes on
-// being drawn around it, and F1 again gives the scene back pixel for pixel.
-TEST(Demo, F1ShowsTheControlsOverTheSceneAndF1AgainHidesThem) {
-    Demo demo;
-    Camera camera;
-    start_converged(demo, camera);
-    Image scene;
-    ASSERT_TRUE(wait_still(demo, &scene, 3.0));
-    // In the window's top-left quarter, where the panel goes: light pixels
-    // (the text, and the scene's white markers) and the panel's dark grey.
-    struct Quarter {
-        int light = 0;
-        int panel = 0;
-    };
-    auto quarter = [](const Image& i) {
-        Quarter q;
-        for (int y = 0; y < i.height / 2; ++y) {
-            for (int x = 0; x < i.width / 2; ++x) {
-                const Rgb c = i.at(x, y);
-                q.light += c.r >= 180 && c.g >= 180 && c.b >= 180;
-                q.panel += c.r >= 10 && c.r <= 30 && c.g == c.r && c.b == c.r;
-            }
-        }
-        return q;
-    };
-    const Quarter before = quarter(scene);
-
-    demo.tap("F1");
-    EXPECT_TRUE(demo.wait_for(
-        [&](const Image& i) {
-            const Quarter q = quarter(i);
-            return q.light > before.light + 1000 && q.panel > 30000;
-        },
-        2.0))
-        << "light pixels " << quarter(demo.last).light << " (" << before.light
-        << " without the help), panel pixels " << quarter(demo.last).panel << "; saved as "
-        << save_image(demo.last, "help");
-    const Pixel goal = project(camera, 1, 0, 1);
-    EXPECT_TRUE(tip_on_goal(demo.last, goal.x, goal.y)) << "the scene around the panel";
-
-    demo.tap("F1");
-    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return same_picture(scene, i); }, 2.0))
-        << same_picture(scene, demo.last).message();
-    quit_with_escape(demo);
 }
 
 // A button held while the window is unmapped is released with the unmap, so
@@ -1491,6 +1351,281 @@ void the_solver_panel_plots_a_far_goal_and_marks_a_restart(Desktop& demo) {
     quit_with_escape(demo, 5.0);
 }
 
+// From the keyboard alone the goal goes where a drag takes it: the arrows step
+// it over the ground in the camera's frame (up away from the camera, right to
+// its right) and Page Up and Page Down lift and lower it, 0.1 a press. Keys
+// the demo has no use for change nothing.
+void arrows_and_page_keys_move_the_goal(Desktop& demo) {
+    const Camera camera = scaled_camera(demo);
+    start_converged(demo, camera);
+    const double a = camera.azimuth * M_PI / 180.0;
+    const double away[3] = {-std::cos(a), 0, -std::sin(a)};
+    const double right[3] = {std::sin(a), 0, -std::cos(a)};
+    const double up[3] = {0, 1, 0};
+    struct Case {
+        const char* keysym;
+        int presses;
+        const double* direction;
+        double sign;
+    };
+    double goal[3] = {1, 0, 1};
+    for (const Case& c :
+         {Case{"Up", 3, away, 1}, Case{"Right", 3, right, 1}, Case{"Down", 5, away, -1},
+          Case{"Left", 4, right, -1}, Case{"Prior", 4, up, 1}, Case{"Next", 2, up, -1}}) {
+        SCOPED_TRACE(c.keysym);
+        for (int i = 0; i < c.presses; ++i) {
+            demo.tap(c.keysym);
+            sleep_for(0.03);
+        }
+        for (int k = 0; k < 3; ++k)
+            goal[k] += 0.1 * c.presses * c.sign * c.direction[k];
+        const Pixel p = project(camera, goal[0], goal[1], goal[2]);
+        EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, p.x, p.y); }, 2.0))
+            << tip_on_goal(demo.last, p.x, p.y).message();
+    }
+
+    Image before;
+    ASSERT_TRUE(wait_still(demo, &before, 3.0));
+    for (const char* unused : {"q", "space", "Tab", "End", "F3", "1"})
+        demo.tap(unused);
+    demo.settle(0.3);
+    EXPECT_TRUE(same_picture(before, demo.capture())) << "after keys the demo has no use for";
+    quit_with_escape(demo, 5.0);
+}
+
+// Ctrl or Shift and an arrow turn the camera as a 5-unit right drag that way
+// does, + and - zoom as a wheel step in and out does, from the main keyboard
+// and the keypad, and Home brings back the start view pixel for pixel.
+void orbit_and_zoom_keys_and_home(Desktop& demo) {
+    Camera camera = scaled_camera(demo);
+    start_converged(demo, camera);
+    Image start;
+    ASSERT_TRUE(wait_still(demo, &start, 3.0));
+    const double s = demo.scale();
+
+    // Turned left by a key, back by a drag of 5 units to the right: the same
+    // picture, so the key turned it exactly as far.
+    demo.key("Control_L", true);
+    demo.tap("Left");
+    demo.key("Control_L", false);
+    camera.azimuth -= 5;
+    Pixel goal = project(camera, 1, 0, 1);
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 3.0))
+        << tip_on_goal(demo.last, goal.x, goal.y).message();
+    demo.move(rounded(700 * s), rounded(400 * s));
+    demo.settle(0.1);
+    demo.button(3, true);
+    glide(demo, {700 * s, 400 * s}, {705 * s, 400 * s}, 5);
+    demo.button(3, false);
+    camera.azimuth += 5;
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return same_picture(start, i); }, 3.0))
+        << same_picture(start, demo.last).message();
+
+    struct Step {
+        const char* keysym;
+        // Held around the key: Ctrl, Shift, or nothing.
+        const char* modifier;
+        double azimuth;
+        double elevation;
+        double distance;
+    };
+    for (const Step& step :
+         {Step{"Right", "Control_L", 5, 0, 0}, Step{"Up", "Control_L", 0, -5, 0},
+          Step{"Down", "Control_L", 0, 5, 0}, Step{"Down", "Shift_L", 0, 5, 0},
+          Step{"Left", "Shift_L", -5, 0, 0}, Step{"Right", "Shift_L", 5, 0, 0},
+          Step{"Up", "Shift_L", 0, -5, 0}, Step{"equal", nullptr, 0, 0, 0.9},
+          Step{"KP_Add", nullptr, 0, 0, 0.9}, Step{"minus", nullptr, 0, 0, 1 / 0.9},
+          Step{"KP_Subtract", nullptr, 0, 0, 1 / 0.9}, Step{"minus", "Shift_L", 0, 0, 1 / 0.9},
+          Step{"equal", "Shift_L", 0, 0, 0.9}}) {
+        SCOPED_TRACE(std::string(step.modifier ? step.modifier : "") + " " + step.keysym);
+        if (step.modifier)
+            demo.key(step.modifier, true);
+        demo.tap(step.keysym);
+        if (step.modifier)
+            demo.key(step.modifier, false);
+        camera.azimuth += step.azimuth;
+        camera.elevation += step.elevation;
+        if (step.distance != 0)
+            camera.distance *= step.distance;
+        goal = project(camera, 1, 0, 1);
+        EXPECT_TRUE(
+            demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 3.0))
+            << tip_on_goal(demo.last, goal.x, goal.y).message();
+        expect_grid_seen_by(demo.last, camera);
+    }
+
+    demo.tap("Home");
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return same_picture(start, i); }, 3.0))
+        << same_picture(start, demo.last).message();
+    quit_with_escape(demo, 5.0);
+}
+
+// On a German or Swedish keyboard the keys labelled + and - zoom, where their
+// layout puts them (German: where US ] and / are; Swedish: where US - and /
+// are), and the keys at the US zoom keys' places (German ß and ´, Swedish ´)
+// zoom nothing.
+void zoom_keys_on_a_layout(Desktop& demo, const char* layout,
+                           const std::vector<const char*>& not_zoom) {
+    if (!demo.use_layout(layout))
+        GTEST_SKIP() << "this desktop's keyboard layout cannot be changed";
+    Camera camera = scaled_camera(demo);
+    start_converged(demo, camera);
+    struct Step {
+        const char* keysym;
+        const char* modifier;
+        double distance;
+    };
+    for (const Step& step : {Step{"plus", nullptr, 0.9}, Step{"plus", nullptr, 0.9},
+                             Step{"minus", nullptr, 1 / 0.9}, Step{"plus", "Shift_L", 0.9},
+                             Step{"minus", "Shift_L", 1 / 0.9}, Step{"minus", nullptr, 1 / 0.9}}) {
+        SCOPED_TRACE(std::string(layout) + " " + (step.modifier ? step.modifier : "") + " " +
+                     step.keysym);
+        if (step.modifier)
+            demo.key(step.modifier, true);
+        demo.tap(step.keysym);
+        if (step.modifier)
+            demo.key(step.modifier, false);
+        camera.distance *= step.distance;
+        const Pixel goal = project(camera, 1, 0, 1);
+        EXPECT_TRUE(
+            demo.wait_for([&](const Image& i) { return tip_on_goal(i, goal.x, goal.y); }, 3.0))
+            << tip_on_goal(demo.last, goal.x, goal.y).message();
+    }
+    Image before;
+    ASSERT_TRUE(wait_still(demo, &before, 3.0));
+    for (const char* keysym : not_zoom)
+        demo.tap(keysym);
+    // A dead key waits for the next; Escape's own press comes after.
+    demo.tap("space");
+    demo.settle(0.3);
+    EXPECT_TRUE(same_picture(before, demo.capture())) << "after keys at the US zoom keys' places";
+    quit_with_escape(demo, 5.0);
+}
+
+void german_plus_and_minus_keys_zoom(Desktop& demo) {
+    zoom_keys_on_a_layout(demo, "de", {"ssharp", "dead_acute"});
+}
+
+void swedish_plus_and_minus_keys_zoom(Desktop& demo) {
+    zoom_keys_on_a_layout(demo, "se", {"dead_acute"});
+}
+
+// A held arrow steps the goal once for the press and once for each repeat the
+// window system announces: after its delay, its rate a second. Measured by
+// how far the goal went, over a hold of 1.5 s, within 10 % of the repeats
+// that the rate and delay make of the time held.
+void a_held_arrow_repeats_at_the_announced_rate(Desktop& demo) {
+    int delay_ms = 0;
+    double rate = 0;
+    if (!demo.repeat_timing(&delay_ms, &rate))
+        GTEST_SKIP() << "this desktop does not tell its key repeat";
+    ASSERT_GT(rate, 0) << "key repeat is off";
+    Camera camera = scaled_camera(demo);
+    start_converged(demo, camera);
+    // Two wheel steps back, so that the goal's 2.5 units or so to the
+    // camera's right stay in sight.
+    for (int i = 0; i < 2; ++i)
+        demo.tap("minus");
+    camera.distance /= 0.81;
+    const double a = camera.azimuth * M_PI / 180.0;
+    auto goal_after = [&](int steps) {
+        return project(camera, 1 + 0.1 * steps * std::sin(a), 0, 1 - 0.1 * steps * std::cos(a));
+    };
+    const Pixel zoomed = goal_after(0);
+    ASSERT_TRUE(demo.wait_for([&](const Image& i) { return goal_at(i, zoomed.x, zoomed.y); }, 3.0))
+        << goal_at(demo.last, zoomed.x, zoomed.y).message();
+    const auto pressed = std::chrono::steady_clock::now();
+    demo.key("Right", true);
+    sleep_for(1.5);
+    demo.key("Right", false);
+    const double held_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed)
+            .count();
+    // The steps the goal took: where the goal's disc is (the tip's, where it
+    // covers it), nearest the place so many steps put it; the same in two
+    // pictures running, once the presses have all been taken in.
+    auto steps_seen = [&](const Image& i) {
+        const Blob orange = solid_blob(i, Hue::orange), yellow = solid_blob(i, Hue::yellow);
+        const int count = orange.count + yellow.count;
+        if (count < kMinDiscPixels)
+            return -1;
+        const double x = (orange.x * orange.count + yellow.x * yellow.count) / count;
+        const double y = (orange.y * orange.count + yellow.y * yellow.count) / count;
+        int nearest = -1;
+        double distance = 2 * kPixelTolerance * demo.scale();
+        for (int k = 0; k <= 60; ++k) {
+            const Pixel p = goal_after(k);
+            if (std::hypot(p.x - x, p.y - y) < distance) {
+                distance = std::hypot(p.x - x, p.y - y);
+                nearest = k;
+            }
+        }
+        return nearest;
+    };
+    demo.settle(1.0);
+    int steps = -1, before = -2;
+    for (double waited = 0; waited < patience(5.0) && (steps < 0 || steps != before);
+         waited += 0.25) {
+        before = steps;
+        sleep_for(0.25);
+        steps = steps_seen(demo.capture());
+    }
+    ASSERT_GE(steps, 1) << "held " << held_ms << " ms at " << rate << " a second after " << delay_ms
+                        << " ms: the goal is off the line it moves on; saved as "
+                        << save_image(demo.capture(), "held-arrow");
+    const double expected = (held_ms - delay_ms) * rate / 1000.0;
+    std::printf("held %.0f ms at %.1f/s after %d ms: %d repeats, %.1f expected\n", held_ms, rate,
+                delay_ms, steps - 1, expected);
+    EXPECT_NEAR(steps - 1, expected, 0.1 * expected)
+        << "held " << held_ms << " ms at " << rate << " a second after " << delay_ms << " ms";
+    quit_with_escape(demo, 5.0);
+}
+
+// F1 shows the controls as text on a panel over the scene, which goes on
+// being drawn around it, and F1 again gives the scene back pixel for pixel.
+void f1_shows_the_controls_over_the_scene(Desktop& demo) {
+    const Camera camera = scaled_camera(demo);
+    start_converged(demo, camera);
+    Image scene;
+    ASSERT_TRUE(wait_still(demo, &scene, 3.0));
+    // In the window's top-left quarter, where the panel goes: light pixels
+    // (the text, and the scene's white markers) and the panel's dark grey.
+    struct Quarter {
+        int light = 0;
+        int panel = 0;
+    };
+    auto quarter = [](const Image& i) {
+        Quarter q;
+        for (int y = 0; y < i.height / 2; ++y) {
+            for (int x = 0; x < i.width / 2; ++x) {
+                const Rgb c = i.at(x, y);
+                q.light += c.r >= 180 && c.g >= 180 && c.b >= 180;
+                q.panel += c.r >= 10 && c.r <= 30 && c.g == c.r && c.b == c.r;
+            }
+        }
+        return q;
+    };
+    const Quarter before = quarter(scene);
+
+    demo.tap("F1");
+    EXPECT_TRUE(demo.wait_for(
+        [&](const Image& i) {
+            const Quarter q = quarter(i);
+            return q.light > before.light + 1000 && q.panel > 30000;
+        },
+        2.0))
+        << "light pixels " << quarter(demo.last).light << " (" << before.light
+        << " without the help), panel pixels " << quarter(demo.last).panel << "; saved as "
+        << save_image(demo.last, "help");
+    const Pixel goal = project(camera, 1, 0, 1);
+    EXPECT_TRUE(tip_on_goal(demo.last, goal.x, goal.y)) << "the scene around the panel";
+
+    demo.tap("F1");
+    EXPECT_TRUE(demo.wait_for([&](const Image& i) { return same_picture(scene, i); }, 2.0))
+        << same_picture(scene, demo.last).message();
+    quit_with_escape(demo, 5.0);
+}
+
 struct Scenario {
     const char* name;
     void (*run)(Desktop&);
@@ -1511,6 +1646,12 @@ const Scenario scenarios[] = {
      f2_shows_the_solver_panel_and_f2_again_hides_it},
     {"the_solver_panel_plots_a_far_goal_and_marks_a_restart",
      the_solver_panel_plots_a_far_goal_and_marks_a_restart},
+    {"arrows_and_page_keys_move_the_goal", arrows_and_page_keys_move_the_goal},
+    {"orbit_and_zoom_keys_and_home", orbit_and_zoom_keys_and_home},
+    {"german_plus_and_minus_keys_zoom", german_plus_and_minus_keys_zoom},
+    {"swedish_plus_and_minus_keys_zoom", swedish_plus_and_minus_keys_zoom},
+    {"a_held_arrow_repeats_at_the_announced_rate", a_held_arrow_repeats_at_the_announced_rate},
+    {"f1_shows_the_controls_over_the_scene", f1_shows_the_controls_over_the_scene},
 };
 
 // A desktop for one row: the X display of the test's environment, or a
@@ -1651,6 +1792,65 @@ TEST(WaylandWindow, WhereEglCannotDrawOnTheCompositorItOpensOnX11OrSaysWhatIsMis
         EXPECT_EQ(err,
                   "platform: cannot open a window: no OpenGL 4 through EGL on the Wayland display "
                   "(EGL has no display for it) and no X server (DISPLAY) to connect to\n");
+    }
+}
+
+// The cursor over the window is the desktop's, at the desktop's size times
+// the scale: with XCURSOR_SIZE=48 the theme's 48-pixel arrow at 100 % and its
+// 96-pixel one at 200 %, also when the scale changes under the pointer.
+TEST(WaylandWindow, TheCursorIsTheDesktopsSizeTimesTheScale) {
+    auto pixels_of = [](const Image& i, std::uint32_t colour) {
+        int n = 0;
+        for (const std::uint32_t p : i.pixels)
+            n += (p & 0xFFFFFF) == colour;
+        return n;
+    };
+    // The arrow of that size shows whole, and no other.
+    auto shows_arrow = [&](const Image& i, int size) {
+        return pixels_of(i, square_cursor_colour(size)) == size * size &&
+               pixels_of(i, square_cursor_colour(size == 48 ? 96 : 48)) == 0;
+    };
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        WaylandDemo demo(scale);
+        demo.use_square_cursor(48);
+        demo.start();
+        ASSERT_TRUE(demo.wait_for([](const Image& i) { return count_hue(i, Hue::grey) > 0; }, 10));
+        // Over the sky, away from the arm, so that the square shows whole.
+        demo.move(100 * scale, 100 * scale);
+        const int size = 48 * scale;
+        EXPECT_TRUE(demo.wait_for([&](const Image& i) { return shows_arrow(i, size); }, 5.0))
+            << pixels_of(demo.last, square_cursor_colour(size)) << " pixels of the " << size
+            << "-pixel arrow; saved as " << save_image(demo.last, "cursor");
+        if (scale == 1) {
+            // The output goes to 200 % with the pointer still over the window:
+            // the 96-pixel arrow, not the 48-pixel one stretched. The window
+            // keeps its place in the layout while the layout shrinks under
+            // the pointer, so the arrow may show only in part: as tall as it
+            // is, in its own colour.
+            ASSERT_TRUE(demo.server.command("output * scale 2"));
+            auto tallest_column = [&](const Image& i) {
+                int tallest = 0;
+                for (int x = 0; x < i.width; ++x) {
+                    int run = 0;
+                    for (int y = 0; y < i.height; ++y)
+                        run += (i.pixels[static_cast<std::size_t>(y) * i.width + x] & 0xFFFFFF) ==
+                               square_cursor_colour(96);
+                    tallest = std::max(tallest, run);
+                }
+                return tallest;
+            };
+            EXPECT_TRUE(demo.wait_for(
+                [&](const Image& i) {
+                    return tallest_column(i) == 96 && pixels_of(i, square_cursor_colour(48)) == 0;
+                },
+                5.0))
+                << "the 96-pixel arrow " << tallest_column(demo.last) << " pixels tall, "
+                << pixels_of(demo.last, square_cursor_colour(48))
+                << " pixels of the 48-pixel one, after the scale went to 200 %; saved as "
+                << save_image(demo.last, "cursor-rescaled");
+        }
+        quit_with_escape(demo, 5.0);
     }
 }
 

@@ -41,6 +41,15 @@ public:
     virtual void key(const char* keysym_name, bool press) = 0;
     void tap(const char* keysym_name);
 
+    // The keyboard layout (an xkeyboard-config name: "de", "se") the keys
+    // that follow are pressed on and the program reads them by, from before
+    // the program starts; key() then presses the key that gives the keysym
+    // on that layout. False where this desktop cannot change it.
+    virtual bool use_layout(const char* layout) = 0;
+    // The key repeat the window system announces: the delay before the
+    // first repeat and the repeats a second; false where it cannot tell.
+    virtual bool repeat_timing(int* delay_ms, double* rate) = 0;
+
     // The close request a window's close button makes.
     virtual void send_close_request() = 0;
     // The window taken off the screen by the window system, as a user's

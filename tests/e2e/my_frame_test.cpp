@@ -505,6 +505,42 @@ TEST_F(MyFrameTest, F2ShowsTheSolverPanelWhichReadsTheArmOnlyWhileShown) {
     EXPECT_EQ(frame->solver.history.size(), 3u) << "read while hidden";
 }
 
+// Ctrl and the arrows orbit 5 degrees a press; so do Shift and the arrows,
+// for where the system keeps Ctrl and the arrows. Without either the arrows
+// move the goal and leave the camera.
+TEST_F(MyFrameTest, CtrlOrShiftWithAnArrowOrbits) {
+    struct Case {
+        const char* name;
+        int modifier;
+        int arrow;
+        float azimuth;
+        float elevation;
+        bool goal_moves;
+    };
+    const Case cases[] = {
+        {"Ctrl + Left", Platform::VK_CONTROL, Platform::VK_LEFT, 15, 20, false},
+        {"Shift + Left", Platform::VK_SHIFT, Platform::VK_LEFT, 15, 20, false},
+        {"Shift + Right", Platform::VK_SHIFT, Platform::VK_RIGHT, 25, 20, false},
+        {"Shift + Up", Platform::VK_SHIFT, Platform::VK_UP, 20, 15, false},
+        {"Shift + Down", Platform::VK_SHIFT, Platform::VK_DOWN, 20, 25, false},
+        {"Left alone", 0, Platform::VK_LEFT, 20, 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const Vec3f goal = effector->goal;
+        if (c.modifier != 0)
+            send(Platform::WM_KEYDOWN, static_cast<Platform::WParam>(c.modifier), 1);
+        send(Platform::WM_KEYDOWN, static_cast<Platform::WParam>(c.arrow), 1);
+        send(Platform::WM_KEYUP, static_cast<Platform::WParam>(c.arrow), 0xC0000001);
+        if (c.modifier != 0)
+            send(Platform::WM_KEYUP, static_cast<Platform::WParam>(c.modifier), 0xC0000001);
+        EXPECT_FLOAT_EQ(camera_angles[0], c.azimuth);
+        EXPECT_FLOAT_EQ(camera_angles[1], c.elevation);
+        EXPECT_EQ(effector->goal[0] != goal[0] || effector->goal[2] != goal[2], c.goal_moves);
+    }
+}
+
 TEST_F(MyFrameTest, CloseRequestEndsTheLoopButKeepsTheWindow) {
     send(Platform::WM_CLOSE, 0, 0);
     EXPECT_FALSE(running);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #include "demo_driver.h"
 #include "tests/support/wayland/capture.h"
@@ -50,6 +51,32 @@ void write_invisible_cursor_theme(const std::string& icons) {
     file.write(reinterpret_cast<const char*>(words), sizeof words);
 }
 
+// Writes a cursor theme whose arrow is a solid square at each of the nominal
+// sizes 24, 48 and 96, as many pixels wide as the size, in a colour of its
+// own (square_cursor_colour).
+void write_square_cursor_theme(const std::string& icons) {
+    const std::string cursors = icons + "/default/cursors";
+    for (const std::string& dir : {icons, icons + "/default", cursors})
+        mkdir(dir.c_str(), 0755);
+    const std::uint32_t image_type = 0xfffd0002;
+    const std::uint32_t sizes[] = {24, 48, 96};
+    std::vector<std::uint32_t> words = {0x72756358, 16, 0x10000, 3};
+    std::uint32_t position = 16 + 3 * 12;
+    for (std::uint32_t size : sizes) {
+        words.insert(words.end(), {image_type, size, position});
+        position += 36 + size * size * 4;
+    }
+    for (std::uint32_t size : sizes) {
+        // Header size, type, size, version, width, height, hot spot, delay.
+        words.insert(words.end(), {36, image_type, size, 1, size, size, 0, 0, 0});
+        words.insert(words.end(), static_cast<std::size_t>(size) * size,
+                     0xFF000000 | square_cursor_colour(static_cast<int>(size)));
+    }
+    std::ofstream file(cursors + "/left_ptr", std::ios::binary);
+    file.write(reinterpret_cast<const char*>(words.data()),
+               static_cast<std::streamsize>(words.size() * sizeof(std::uint32_t)));
+}
+
 }  // namespace
 
 // The demo's window floats at its own size, as on a stacking desktop, rather
@@ -80,12 +107,18 @@ WaylandDemo::~WaylandDemo() {
 
 void WaylandDemo::start() {
     const std::string icons = server.runtime_dir + "-icons";
-    write_invisible_cursor_theme(icons);
     std::vector<std::string> environment = server.client_environment();
     environment.push_back("XCURSOR_PATH=" + icons);
+    if (square_cursor_size_ > 0) {
+        write_square_cursor_theme(icons);
+        environment.push_back("XCURSOR_SIZE=" + std::to_string(square_cursor_size_));
+    } else {
+        write_invisible_cursor_theme(icons);
+    }
     // No X server in reach: the program must choose Wayland itself.
     program_ = std::make_unique<Process>(
-        demo_command(), std::vector<std::string>{"DISPLAY", "XCURSOR_THEME"}, environment);
+        demo_command(), std::vector<std::string>{"DISPLAY", "XCURSOR_THEME", "XCURSOR_SIZE"},
+        environment);
     for (int i = 0; i < 600 && program_->running(); ++i) {
         test_support::WindowInfo info;
         if (server.find_window(app_id, &info) && info.visible && info.width > 1) {
@@ -109,6 +142,18 @@ void WaylandDemo::start() {
         }
         sleep_for(0.05);
     }
+}
+
+bool WaylandDemo::use_layout(const char* layout) {
+    return input_->set_layout(layout);
+}
+
+bool WaylandDemo::repeat_timing(int* delay_ms, double* rate) {
+    int per_second = 0;
+    if (!input_->repeat_info(&per_second, delay_ms))
+        return false;
+    *rate = per_second;
+    return true;
 }
 
 bool WaylandDemo::running() {

@@ -6,6 +6,7 @@
 // screenshots, the window's place and state from its tree.
 
 #include <sys/types.h>
+#include <cstdint>
 #include <memory>
 
 #include <string>
@@ -18,6 +19,12 @@
 namespace e2e {
 
 class Process;
+
+// The colour (0xRRGGBB) of the square cursor of a nominal size: 24 blue, 48
+// magenta, 96 purple.
+inline std::uint32_t square_cursor_colour(int size) {
+    return size == 24 ? 0x0080FF : size == 48 ? 0xFF00FF : 0x8000FF;
+}
 
 class WaylandDemo : public Desktop {
 public:
@@ -35,6 +42,10 @@ public:
     void move(int client_x, int client_y) override;
     void button(int number, bool press) override;
     void key(const char* keysym_name, bool press) override;
+    // The virtual keyboard's keymap, which sway passes on to the program.
+    bool use_layout(const char* layout) override;
+    // What sway announces to the seat's clients.
+    bool repeat_timing(int* delay_ms, double* rate) override;
     void send_close_request() override;
     // Moves the window to sway's scratchpad, off every workspace.
     bool hide() override;
@@ -46,6 +57,13 @@ public:
     // A headless sway of its own at that scale.
     std::unique_ptr<Desktop> at_scale(int scale) override;
 
+    // From the next start: the desktop's cursor theme has an arrow that is
+    // a solid square as many pixels wide as its nominal size (24, 48 and
+    // 96), each in a colour of its own (square_cursor_colour), with its hot
+    // spot at its top-left corner, and the program's environment says
+    // XCURSOR_SIZE=`size`.
+    void use_square_cursor(int size) { square_cursor_size_ = size; }
+
     // The window as the compositor holds it; false when it has none.
     bool window(test_support::WindowInfo* info) const;
 
@@ -53,6 +71,7 @@ public:
 
 private:
     int scale_;
+    int square_cursor_size_ = 0;
     std::unique_ptr<test_support::VirtualInput> input_;
     std::unique_ptr<Process> program_;
     std::unique_ptr<Process> other_;

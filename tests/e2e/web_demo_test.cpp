@@ -657,6 +657,9 @@ TEST(WebDemo, CtrlArrowsOrbitAndPlusAndMinusZoomAsTheMouseDoesAndHomeBringsBackT
         {"Ctrl + right", "ArrowRight", {"ControlLeft"}, 5, 0, 0, 25, 20, 4},
         {"Ctrl + up", "ArrowUp", {"ControlLeft"}, 0, -5, 0, 20, 15, 4},
         {"Ctrl + down", "ArrowDown", {"ControlLeft"}, 0, 5, 0, 20, 25, 4},
+        // Shift and the arrows, for where the system keeps Ctrl and the arrows.
+        {"Shift + left", "ArrowLeft", {"ShiftLeft"}, -5, 0, 0, 15, 20, 4},
+        {"Shift + up", "ArrowUp", {"ShiftLeft"}, 0, -5, 0, 20, 15, 4},
         {"=", "Equal", {}, 0, 0, -100, 20, 20, 3.6},
         {"+, Shift and =", "Equal", {"ShiftLeft"}, 0, 0, -100, 20, 20, 3.6},
         {"keypad +", "NumpadAdd", {}, 0, 0, -100, 20, 20, 3.6},
@@ -1475,7 +1478,8 @@ TEST(WebDemo, CanvasTellsAssistiveTechnologyWhatItIsAndWhichKeysItTakes) {
     const std::string named = page.command("ax #canvas");
     EXPECT_EQ(named.rfind("[\"application\",\"", 0), 0u) << named;
     for (const char* key :
-         {"Arrow keys", "Page Up", "Page Down", "Ctrl", "plus", "minus", "Home", "F1"})
+         {"left button", "Shift", "right button", "wheel", "Arrow keys", "Page Up", "Page Down",
+          "Ctrl", "plus", "minus", "Home", "S runs", "F1", "Escape"})
         EXPECT_NE(named.find(key), std::string::npos) << key << " in " << named;
     EXPECT_EQ(page.logs(), "[]");
 }
@@ -1569,6 +1573,124 @@ TEST(WebDemo, EscapeAndClosingThePageEndTheProgramInOrder) {
         const std::string logs = page.logs();
         EXPECT_EQ(logs, "[]") << "nothing printed, no error";
     }
+}
+
+// Escape on the controls panel, on its button or on the button that shows it,
+// dismisses the panel and leaves the demo drawing; Escape on the scene ends
+// the demo, and the page then says so in words with a button that starts it
+// again.
+TEST(WebDemo, EscapeOnThePanelHidesItAndElsewhereEndsTheDemoWithAWayToStartAgain) {
+    WebPage page;
+    open_converged(page);
+    const std::string state =
+        "[document.getElementById('controls').hidden, document.activeElement.id, "
+        "Module.ended === true]";
+    page.eval("localStorage.removeItem('ik-demo.controls')");
+    page.open();
+    EXPECT_EQ(page.eval(state), "[false,\"canvas\",false]");
+    // The panel's button focused, as Tab from the canvas puts it there.
+    page.tap("Tab");
+    EXPECT_EQ(page.eval(state), "[false,\"controls-hide\",false]");
+    page.tap("Escape");
+    EXPECT_EQ(page.eval(state), "[true,\"canvas\",false]") << "Escape on the panel's button";
+    // The button that shows the panel again.
+    page.eval("document.getElementById('controls-show').focus()");
+    page.tap("Escape");
+    EXPECT_EQ(page.eval(state), "[true,\"canvas\",false]") << "Escape on the show button";
+    // Still drawing: a drag moves the goal.
+    const Camera camera;
+    const Pixel to = project(camera, -1, 0, 1.5);
+    page.move(rounded(to.x), rounded(to.y));
+    page.button("left", true);
+    EXPECT_TRUE(tip_reaches(page, to, 5.0)) << "after Escape on the panel";
+    page.button("left", false);
+    EXPECT_EQ(page.eval("document.getElementById('ended').hidden"), "true");
+
+    page.tap("Escape");
+    Clock::time_point begin = Clock::now();
+    std::string ended;
+    while ((ended = page.eval("Module.ended === true")) != "true" &&
+           seconds_since(begin) < patience(2))
+        sleep_for(0.05);
+    ASSERT_EQ(ended, "true") << "Escape on the scene";
+    EXPECT_EQ(page.eval("[document.getElementById('ended').hidden, "
+                        "document.querySelector('#ended p').textContent, "
+                        "document.activeElement.id, document.activeElement.textContent]"),
+              "[false,\"The demo has ended (Escape ends it).\",\"start-again\","
+              "\"Start again\"]");
+    // Start again, pressed from the keyboard: a fresh page (without the mark
+    // left on this one), drawing again.
+    page.eval("window.before = true");
+    page.tap("Enter");
+    const std::string fresh =
+        "window.before !== true && typeof Module !== 'undefined' && Module.calledRun === true";
+    begin = Clock::now();
+    for (;;) {
+        std::string answer;
+        try {
+            answer = page.eval(fresh);
+        } catch (const std::runtime_error&) {
+            // Asked while the page was being replaced.
+        }
+        if (answer == "true" || seconds_since(begin) > patience(5))
+            break;
+        sleep_for(0.1);
+    }
+    ASSERT_EQ(page.eval(fresh), "true") << "no fresh page after Start again";
+    EXPECT_TRUE(tip_reaches(page, project(camera, 1, 0, 1), 15.0)) << "after Start again";
+    EXPECT_EQ(page.eval("document.getElementById('ended').hidden"), "true");
+}
+
+// The keys labelled + and - zoom by what they type on the user's layout, as
+// German and Swedish keyboards send them (KeyboardEvent.key and .code): the
+// German + sits where US ] does and its - where US / does, the Swedish + where
+// US - does; the keys at the US zoom keys' places (German ß and ´, Swedish ´)
+// zoom nothing, and a Cyrillic letter at S's place runs a solver step.
+TEST(WebDemo, ZoomKeysGoByWhatTheyTypeOnGermanAndSwedishKeyboards) {
+    WebPage page;
+    open_converged(page);
+    page.settle(0.3);
+    const Image first = page.capture();
+    struct Case {
+        const char* name;
+        const char* code;
+        const char* value;
+        std::vector<const char*> held;
+        // Wheel events of that DOM delta that zoom alike, or 0 for none.
+        int wheel;
+    };
+    const Case cases[] = {
+        {"de +", "BracketRight", "+", {}, -100},
+        {"de * (Shift and +)", "BracketRight", "*", {"ShiftLeft"}, 0},
+        {"de -", "Slash", "-", {}, 100},
+        {"de _ (Shift and -)", "Slash", "_", {"ShiftLeft"}, 100},
+        {"de \u00df", "Minus", "\u00df", {}, 0},
+        {"de \u00b4", "Equal", "Dead", {}, 0},
+        {"se +", "Minus", "+", {}, -100},
+        {"se -", "Slash", "-", {}, 100},
+        {"se \u00b4", "Equal", "Dead", {}, 0},
+        {"ch + (Shift and 1)", "Digit1", "+", {"ShiftLeft"}, -100},
+    };
+    const Pixel at{600, 300};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image expected = first;
+        if (c.wheel != 0) {
+            page.move(rounded(at.x), rounded(at.y));
+            page.wheel(c.wheel);
+            Camera camera;
+            camera.distance = c.wheel < 0 ? 3.6 : 4 / 0.9;
+            ASSERT_TRUE(tip_reaches(page, project(camera, 1, 0, 1))) << "by the wheel";
+            expected = page.last;
+            page.tap("Home");
+            EXPECT_TRUE(shows(page, first)) << "Home after the wheel";
+        }
+        page.tap(c.code, c.held, c.value);
+        EXPECT_TRUE(shows(page, expected)) << "by the key";
+        page.tap("Home");
+        EXPECT_TRUE(shows(page, first)) << "Home after the key";
+    }
+    EXPECT_EQ(page.logs(), "[]");
 }
 
 // The WebGL context's loss and restoration, as the GPU resetting would bring

@@ -269,6 +269,8 @@ const keys = {
   Equal: { key: "=", vk: 187, text: "=", shifted: "+" },
   Minus: { key: "-", vk: 189, text: "-", shifted: "_" },
   Slash: { key: "/", vk: 191, text: "/", shifted: "?" },
+  BracketRight: { key: "]", vk: 221, text: "]", shifted: "}" },
+  Digit1: { key: "1", vk: 49, text: "1", shifted: "!" },
   NumpadAdd: { key: "+", vk: 107, text: "+", location: 3 },
   NumpadSubtract: { key: "-", vk: 109, text: "-", location: 3 },
 };
@@ -452,22 +454,25 @@ const webdriverKeys = {
   ArrowDown: "\uE015", PageUp: "\uE00E", PageDown: "\uE00F", Home: "\uE011", F1: "\uE031",
   F2: "\uE032",
   Equal: "=", Minus: "-", Slash: "/", NumpadAdd: "\uE025", NumpadSubtract: "\uE027",
+  BracketRight: "]", Digit1: "1",
 };
 const webdriverButtons = { left: 0, middle: 1, right: 2 };
 
 // The value of a key for WebDriver's actions. WebDriver names a key by its
-// value and takes the code from the US layout, so a value that layout does
-// not make with the code cannot be sent.
-function webdriverKey(code, words, engine) {
+// value and takes the code from the US layout.
+function webdriverKey(code) {
   const value = webdriverKeys[code];
   if (value === undefined) throw new Error("unknown key " + code);
-  const made = words.filter((w) => w !== "repeat")[0];
-  const us = keys[code] && [keys[code].key, keys[code].shifted];
-  if (made !== undefined && !(us && us.includes(made)))
-    throw new Error(`${engine}: ${layoutKeys}`);
   return value;
 }
-const layoutKeys = "WebDriver takes a key's code from the US layout: no key of another layout";
+// The value a key makes where the layout is not the US one, or undefined.
+function otherLayoutValue(code, words) {
+  const made = words.filter((w) => w !== "repeat")[0];
+  const us = keys[code] && [keys[code].key, keys[code].shifted];
+  return made !== undefined && !(us && us.includes(made)) ? made : undefined;
+}
+const layoutKeys = "WebDriver takes a key's code from the US layout: another layout's keys are " +
+  "events the page is sent (untrusted, as a script's), with the Shift and Ctrl held then";
 
 // The verbs of the WebDriver engines, built on `perform` (one list of input
 // sources' actions, run together) and `evaluate`. The input state (buttons,
@@ -478,8 +483,20 @@ function webdriverInput(perform, evaluate, engine) {
     parameters: { pointerType: "mouse" }, actions }]);
   const at = (x, y) => ({ type: "pointerMove", x: Math.round(Number(x)), y: Math.round(Number(y)),
     origin: "viewport" });
-  const key = (type, code, words) =>
-    perform([{ type: "key", id: "keyboard", actions: [{ type, value: webdriverKey(code, words, engine) }] }]);
+  const held = new Set();
+  const key = async (type, code, words) => {
+    const made = otherLayoutValue(code, words);
+    if (made === undefined) {
+      await perform([{ type: "key", id: "keyboard", actions: [{ type, value: webdriverKey(code) }] }]);
+      if (type === "keyDown") held.add(code); else held.delete(code);
+      return;
+    }
+    // NOTE: ${layoutKeys}
+    const init = { key: made, code, bubbles: true, cancelable: true, repeat: words.includes("repeat"),
+      shiftKey: held.has("ShiftLeft"), ctrlKey: held.has("ControlLeft") };
+    await evaluate(asJson(`(document.activeElement || document.body).dispatchEvent(new KeyboardEvent(` +
+      `${JSON.stringify(type === "keyDown" ? "keydown" : "keyup")}, ${JSON.stringify(init)})) !== null`));
+  };
   const fingers = new Map();
   return {
     async move(x, y) { await mouse(at(x, y)); return ""; },
@@ -610,7 +627,6 @@ async function firefox(url) {
     },
     lacks: (what) => ({
       "coarse-pointer": "Firefox: WebDriver BiDi cannot make the page's pointer a touch screen's (any-pointer: coarse)",
-      "layout-keys": `Firefox: ${layoutKeys}`,
       "touch-cancel": `Firefox: ${touchCancel}`,
       ax: "Firefox: WebDriver BiDi has no accessibility tree",
     })[what] || "",
@@ -805,7 +821,6 @@ async function webkit(url, preload) {
       touch: `WebKitGTK: ${noTouch}`,
       "coarse-pointer": `WebKitGTK: ${noTouch}`,
       "pixel-ratio": `WebKitGTK: ${pixelRatio}`,
-      "layout-keys": `WebKitGTK: ${layoutKeys}`,
       "key-repeat": "WebKitGTK: its WebDriver sends no keydown for a key already held (no repeats)",
     })[what] || "",
   };

@@ -82,4 +82,37 @@ TEST(WaylandScale, DotsPerInchFollowTheScale) {
     EXPECT_FALSE(Scale::is_integer(180));
 }
 
+// A cursor as large as the desktop asks, sharp at the window's scale: 48
+// logical pixels are 96 at 200 %, and a fractional scale draws at the whole
+// one above it.
+TEST(WaylandScale, TheCursorTakesTheDesktopsSizeTimesTheScale) {
+    struct Case {
+        const char* setting;
+        int scale;
+        int pixels;
+    };
+    const Case cases[] = {
+        {nullptr, 120, 24},
+        {"", 240, 48},
+        {"48", 120, 48},
+        {"48", 240, 96},
+        {"48", 180, 96},
+        {"32", 150, 64},
+        {"256", 120, 256},
+        {"64", 360, 192},
+        // Not a size: the usual 24.
+        {"0", 120, 24},
+        {"257", 120, 24},
+        {"-8", 120, 24},
+        {"big", 240, 48},
+        {"48px", 120, 24},
+        {"99999999999", 120, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting ? c.setting : "(none)") + " at " +
+                     std::to_string(c.scale));
+        EXPECT_EQ(Scale::cursor_pixels(c.setting, c.scale), c.pixels);
+    }
+}
+
 }  // namespace

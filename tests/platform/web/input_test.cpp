@@ -82,6 +82,69 @@ TEST(WebKeys, CodesMapToTheVirtualKeysOfTheOtherBackends) {
     EXPECT_EQ(Web::virtual_key_from_code(nullptr), 0);
 }
 
+// Key events as layouts make them (KeyboardEvent.key and .code, as browsers
+// report them): a character key counts by what it types, a key without a
+// character by its place.
+TEST(WebKeys, CharacterKeysCountByWhatTheyTypeOnTheLayoutOthersByTheirPlace) {
+    const struct {
+        const char* layout;
+        const char* key;
+        const char* code;
+        int expected;
+        bool shift = false;
+    } cases[] = {
+        {"us =", "=", "Equal", VK_OEM_PLUS},
+        {"us Shift + =", "+", "Equal", VK_OEM_PLUS, true},
+        {"us -", "-", "Minus", VK_OEM_MINUS},
+        {"us Shift + -", "_", "Minus", VK_OEM_MINUS, true},
+        {"fr 8, unshifted", "_", "Digit8", 0},
+        {"us keypad +", "+", "NumpadAdd", VK_ADD},
+        {"us keypad -", "-", "NumpadSubtract", VK_SUBTRACT},
+        {"us s", "s", "KeyS", 'S'},
+        {"us Shift + s", "S", "KeyS", 'S', true},
+        // German: + and - sit where US ] and / are; ß and the dead ´ sit
+        // where US - and = are, and zoom nothing.
+        {"de +", "+", "BracketRight", VK_OEM_PLUS},
+        {"de Shift + +", "*", "BracketRight", 0, true},
+        {"de Shift + -", "_", "Slash", VK_OEM_MINUS, true},
+        {"de -", "-", "Slash", VK_OEM_MINUS},
+        {"de ß", "\u00df", "Minus", 0},
+        {"de ´", "Dead", "Equal", 0},
+        {"de z", "z", "KeyY", 'Z'},
+        // Swedish (Danish, Norwegian, Finnish alike): + sits where US - is.
+        {"se +", "+", "Minus", VK_OEM_PLUS},
+        {"se Shift + +", "?", "Minus", 0, true},
+        {"se -", "-", "Slash", VK_OEM_MINUS},
+        {"se ´", "Dead", "Equal", 0},
+        {"se å", "\u00e5", "BracketLeft", 0},
+        // Swiss German: + is Shift and 1.
+        {"ch Shift + 1", "+", "Digit1", VK_OEM_PLUS, true},
+        {"ch 1", "1", "Digit1", '1'},
+        // Letters of other scripts are the Latin letter at their place.
+        {"ru ы", "\u044b", "KeyS", 'S'},
+        {"gr σ", "\u03c3", "KeyS", 'S'},
+        {"ru х, off the letters' places", "\u0445", "BracketLeft", 0},
+        {"ua ї", "\u0457", "BracketRight", 0},
+        // Keys without a character, by their place on any layout.
+        {"Escape", "Escape", "Escape", VK_ESCAPE},
+        {"F1", "F1", "F1", VK_F1},
+        {"arrow", "ArrowLeft", "ArrowLeft", VK_LEFT},
+        {"Page Up", "PageUp", "PageUp", VK_PRIOR},
+        {"Home", "Home", "Home", VK_HOME},
+        {"Shift", "Shift", "ShiftLeft", VK_SHIFT},
+        {"Space", " ", "Space", VK_SPACE},
+        // A composition under way, or a key the browser cannot name.
+        {"IME", "Process", "KeyS", 0},
+        {"unnamed", "Unidentified", "Minus", 0},
+        {"two characters", "ab", "KeyA", 0},
+        {"broken UTF-8", "\xc3", "KeyA", 0},
+        {"no code", "+", nullptr, VK_OEM_PLUS},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Web::virtual_key_from_key(c.key, c.code, c.shift), c.expected) << c.layout;
+    EXPECT_EQ(Web::virtual_key_from_key(nullptr, "ArrowUp", false), VK_UP);
+}
+
 // What the canvas keeps from the browser, with the focus on the canvas or on
 // a button of the page's controls.
 TEST(WebKeys, TheBrowserKeepsItsShortcutsTabAndTheKeysOfAFocusedControl) {

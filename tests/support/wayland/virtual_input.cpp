@@ -23,6 +23,8 @@ struct VirtualInputListeners {
         if (which == wl_seat_interface.name && input->seat_ == nullptr) {
             input->seat_ =
                 static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+            input->seat_name_ = name;
+            input->seat_version_ = version;
         } else if (which == wl_output_interface.name && input->output_ == nullptr) {
             input->output_ = static_cast<wl_output*>(
                 wl_registry_bind(registry, name, &wl_output_interface, version < 2 ? version : 2));
@@ -113,26 +115,8 @@ VirtualInput::VirtualInput(const std::string& runtime_dir, const std::string& wa
     keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(keyboard_manager_, seat_);
 
     xkb_context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    if (xkb_context_ == nullptr)
+    if (xkb_context_ == nullptr || !send_keymap("us"))
         return;
-    const xkb_rule_names names = {"evdev", "pc105", "us", "", ""};
-    keymap_ = xkb_keymap_new_from_names(xkb_context_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    if (keymap_ == nullptr)
-        return;
-    state_ = xkb_state_new(keymap_);
-    char* text = xkb_keymap_get_as_string(keymap_, XKB_KEYMAP_FORMAT_TEXT_V1);
-    if (text == nullptr || state_ == nullptr)
-        return;
-    const size_t size = std::strlen(text) + 1;
-    const int fd = keymap_file(text, size);
-    free(text);
-    if (fd < 0)
-        return;
-    zwp_virtual_keyboard_v1_keymap(keyboard_, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
-                                   static_cast<uint32_t>(size));
-    // The request carries a duplicate of the descriptor once it is flushed.
-    wl_display_roundtrip(display_);
-    close(fd);
     ready_ = wl_display_get_error(display_) == 0;
 }
 
@@ -161,6 +145,91 @@ VirtualInput::~VirtualInput() {
         xkb_keymap_unref(keymap_);
     if (xkb_context_ != nullptr)
         xkb_context_unref(xkb_context_);
+}
+
+bool VirtualInput::send_keymap(const char* layout) {
+    const xkb_rule_names names = {"evdev", "pc105", layout, "", ""};
+    xkb_keymap* keymap =
+        xkb_keymap_new_from_names(xkb_context_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (keymap == nullptr)
+        return false;
+    xkb_state* state = xkb_state_new(keymap);
+    char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+    const int fd = text != nullptr ? keymap_file(text, std::strlen(text) + 1) : -1;
+    const size_t size = text != nullptr ? std::strlen(text) + 1 : 0;
+    free(text);
+    if (fd < 0 || state == nullptr) {
+        if (fd >= 0)
+            close(fd);
+        if (state != nullptr)
+            xkb_state_unref(state);
+        xkb_keymap_unref(keymap);
+        return false;
+    }
+    zwp_virtual_keyboard_v1_keymap(keyboard_, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
+                                   static_cast<uint32_t>(size));
+    // The request carries a duplicate of the descriptor once it is flushed.
+    wl_display_roundtrip(display_);
+    close(fd);
+    if (state_ != nullptr)
+        xkb_state_unref(state_);
+    if (keymap_ != nullptr)
+        xkb_keymap_unref(keymap_);
+    keymap_ = keymap;
+    state_ = state;
+    return true;
+}
+
+bool VirtualInput::set_layout(const std::string& layout) {
+    return ready_ && send_keymap(layout.c_str()) && wl_display_get_error(display_) == 0;
+}
+
+namespace {
+
+struct RepeatInfo {
+    bool told = false;
+    int rate = 0;
+    int delay = 0;
+};
+
+void on_keymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) {
+    close(fd);
+}
+void on_enter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
+void on_leave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
+void on_key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void on_modifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void on_repeat_info(void* data, wl_keyboard*, int32_t rate, int32_t delay) {
+    auto* info = static_cast<RepeatInfo*>(data);
+    info->told = true;
+    info->rate = rate;
+    info->delay = delay;
+}
+const wl_keyboard_listener repeat_listener = {on_keymap, on_enter,     on_leave,
+                                              on_key,    on_modifiers, on_repeat_info};
+
+}  // namespace
+
+bool VirtualInput::repeat_info(int* rate, int* delay_ms) {
+    // Repeat information comes with a keyboard of a seat of version 4 on.
+    if (!ready_ || seat_version_ < 4)
+        return false;
+    auto* seat =
+        static_cast<wl_seat*>(wl_registry_bind(registry_, seat_name_, &wl_seat_interface, 4));
+    wl_display_roundtrip(display_);
+    wl_keyboard* keyboard = wl_seat_get_keyboard(seat);
+    RepeatInfo info;
+    wl_keyboard_add_listener(keyboard, &repeat_listener, &info);
+    wl_display_roundtrip(display_);
+    wl_display_roundtrip(display_);
+    wl_keyboard_release(keyboard);
+    wl_seat_destroy(seat);
+    wl_display_flush(display_);
+    if (!info.told)
+        return false;
+    *rate = info.rate;
+    *delay_ms = info.delay;
+    return true;
 }
 
 int VirtualInput::layout_width() const {

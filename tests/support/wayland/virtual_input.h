@@ -51,6 +51,15 @@ public:
     // a shifted key makes ("plus", "S") needs Shift pressed by the caller.
     bool key(const std::string& keysym_name, bool press);
 
+    // Makes the keyboard's keymap the xkeyboard-config layout of that name
+    // ("de", "se"), which the compositor passes on to its clients; key()
+    // then finds keys in it. False when it cannot be made.
+    bool set_layout(const std::string& layout);
+
+    // The key repeat the compositor announces to clients of the seat; false
+    // when it announced none.
+    bool repeat_info(int* rate, int* delay_ms);
+
     // The layout's logical size, from the output's mode and scale.
     int layout_width() const;
     int layout_height() const;
@@ -59,11 +68,14 @@ private:
     friend struct VirtualInputListeners;
 
     void sync();
+    bool send_keymap(const char* layout);
     unsigned now_ms() const;
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_seat* seat_ = nullptr;
+    uint32_t seat_name_ = 0;
+    uint32_t seat_version_ = 0;
     wl_output* output_ = nullptr;
     int mode_width_ = 0;  // current mode of the output, in pixels
     int mode_height_ = 0;
