@@ -14,11 +14,19 @@
 namespace {
 
 using Overlay::advance_of;
+using Overlay::border_colour;
 using Overlay::Box;
+using Overlay::bright_text_colour;
 using Overlay::ceil_pixels;
 using Overlay::Colour;
 using Overlay::draw_text;
+using Overlay::font_size;
 using Overlay::Image;
+using Overlay::line_spacing;
+using Overlay::margin_size;
+using Overlay::padding_size;
+using Overlay::panel_colour;
+using Overlay::quiet_text_colour;
 using Overlay::to_pixels;
 
 // A key or gesture and what it does, as MyFrame's handlers do it.
@@ -43,22 +51,7 @@ const HelpLine help_lines[] = {
     {U"Esc", U"quit"},
 };
 
-constexpr Colour key_colour{255, 255, 255};
-constexpr Colour effect_colour{187, 187, 187};
-constexpr Colour panel_colour{20, 20, 20};
-constexpr Colour border_colour{68, 68, 68};
-
-// In pixels at 100 % scaling; a line is line_spacing times the font size.
-constexpr float font_size = 14.0f;
-constexpr float line_spacing = 1.5f;
-constexpr float margin_size = 16.0f;
-constexpr float padding_size = 12.0f;
 constexpr float column_gap = 24.0f;
-
-// The scales the overlay lays out at: 48 to 768 DPI. Far beyond them the
-// panel's texture would outgrow what a driver must allow.
-constexpr float smallest_scale = 0.5f;
-constexpr float largest_scale = 8.0f;
 
 // The panel at `scale`, rasterised at that size: a one-pixel border, the
 // padding, then a line per control, the keys in one column and their
@@ -88,8 +81,8 @@ FT_Error lay_out(FT_Face face, float scale, Image& image) {
     int top = inset;
     for (const HelpLine& help : help_lines) {
         const int baseline = top + (line - ascent - descent) / 2 + ascent;
-        draw_text(face, help.keys, inset, baseline, key_colour, inside, image);
-        draw_text(face, help.effect, effects_x, baseline, effect_colour, inside, image);
+        draw_text(face, help.keys, inset, baseline, bright_text_colour, inside, image);
+        draw_text(face, help.effect, effects_x, baseline, quiet_text_colour, inside, image);
         top += line;
     }
     return 0;
@@ -136,8 +129,7 @@ void HelpOverlay::draw(int width, int height, float scale) {
     }
     if (s.failed)
         return;
-    scale = std::isfinite(scale) && scale > 0.0f ? std::clamp(scale, smallest_scale, largest_scale)
-                                                 : 1.0f;
+    scale = Overlay::layout_scale(scale);
     if (scale != s.scale) {
         const FT_Error error = lay_out(s.font.face(), scale, s.panel);
         if (error != 0) {

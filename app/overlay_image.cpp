@@ -10,6 +10,10 @@
 
 namespace Overlay {
 
+float layout_scale(float scale) {
+    return std::isfinite(scale) && scale > 0.0f ? std::clamp(scale, 0.5f, 8.0f) : 1.0f;
+}
+
 void Image::resize(int new_width, int new_height) {
     width = std::max(new_width, 0);
     height = std::max(new_height, 0);

@@ -42,6 +42,23 @@ struct Image {
     void fill(const Box& box, Colour colour);
 };
 
+// What the panels share, so that they read as one family: colours, and
+// sizes in pixels at 100 % scaling (a line is line_spacing times the font
+// size).
+constexpr Colour panel_colour{20, 20, 20};
+constexpr Colour border_colour{68, 68, 68};
+constexpr Colour bright_text_colour{255, 255, 255};
+constexpr Colour quiet_text_colour{187, 187, 187};
+constexpr float font_size = 14.0f;
+constexpr float line_spacing = 1.5f;
+constexpr float margin_size = 16.0f;
+constexpr float padding_size = 12.0f;
+
+// The scale a panel is laid out at for a window's pixel_scale(): within 0.5
+// to 8 (48 to 768 DPI; far beyond them a panel's texture would outgrow what
+// a driver must allow), and 1 for one that is not a positive number.
+float layout_scale(float scale);
+
 // Mixes `colour` into the pixel by a coverage of it (0 to 255), linearly in
 // the stored values.
 void cover(unsigned char* pixel, Colour colour, int coverage);

@@ -12,17 +12,20 @@
 
 namespace {
 
+using Overlay::border_colour;
 using Overlay::Box;
 using Overlay::ceil_pixels;
 using Overlay::Colour;
+using Overlay::font_size;
 using Overlay::Image;
+using Overlay::line_spacing;
+using Overlay::margin_size;
+using Overlay::padding_size;
+using Overlay::panel_colour;
 using Overlay::to_pixels;
 
-// The help's panel colours, so that the two read as one family.
-constexpr Colour panel_colour{20, 20, 20};
-constexpr Colour border_colour{68, 68, 68};
-constexpr Colour label_colour{187, 187, 187};
-constexpr Colour value_colour{255, 255, 255};
+constexpr Colour label_colour = Overlay::quiet_text_colour;
+constexpr Colour value_colour = Overlay::bright_text_colour;
 // Each of these is drawn only where it means what its name says, so that
 // a picture of the panel can be read by its colours.
 constexpr Colour converged_colour{80, 200, 80};
@@ -33,11 +36,7 @@ constexpr Colour decade_colour{40, 40, 40};
 constexpr Colour bar_colour{0, 110, 0};
 constexpr Colour tick_colour{255, 255, 255};
 
-// In pixels at 100 % scaling, as the help's.
-constexpr float font_size = 14.0f;
-constexpr float line_spacing = 1.5f;
-constexpr float margin_size = 16.0f;
-constexpr float padding_size = 12.0f;
+// In pixels at 100 % scaling; the font, lines, margin and padding are the help's.
 constexpr float column_gap = 16.0f;
 constexpr float plot_width = 240.0f;
 constexpr float plot_height_size = 72.0f;
@@ -47,8 +46,6 @@ constexpr float tick_width = 2.0f;
 // The decades' and the threshold's lines stay one pixel of the window at any
 // scale, as the scene's one-pixel lines do; the curve is a mark and grows.
 constexpr int hairline = 1;
-constexpr float smallest_scale = 0.5f;
-constexpr float largest_scale = 8.0f;
 
 const char* const caption = "distance, last 5 s, log scale";
 
@@ -233,8 +230,7 @@ void SolverPanelView::draw(const SolverPanel& panel, int width, int height, floa
     }
     if (s.font.face() == nullptr)
         return;
-    scale = std::isfinite(scale) && scale > 0.0f ? std::clamp(scale, smallest_scale, largest_scale)
-                                                 : 1.0f;
+    scale = Overlay::layout_scale(scale);
     if (scale != s.scale && !s.lay_out(scale, panel))
         return;
     s.paint(panel);

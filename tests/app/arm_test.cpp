@@ -8,6 +8,7 @@
 
 #include "app/arm.h"
 #include "kinematics/random.h"
+#include "tests/app/arm_values.h"
 #include "tests/support/fresh_generator.h"
 
 namespace {
@@ -35,17 +36,6 @@ protected:
 
 float distance_to_goal() {
     return (effector->world_position(Values::shown) - effector->goal).length();
-}
-
-std::vector<float> all_values() {
-    std::vector<float> out;
-    for (const Sinew::JointBase* j : arm->joints) {
-        j->for_each_dof([&out](const Sinew::JointBase::DOFBase& d) {
-            out.push_back(d.value_shown);
-            out.push_back(d.value_solved);
-        });
-    }
-    return out;
 }
 
 TEST_F(ArmTest, BuildsFiveNodesFourJointsAndTheTipEffector) {

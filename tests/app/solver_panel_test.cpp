@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/arm.h"
+#include "tests/app/arm_values.h"
 
 namespace {
 
@@ -30,17 +31,6 @@ protected:
 
     SolverPanel panel;
 };
-
-std::vector<float> all_values() {
-    std::vector<float> out;
-    for (const Sinew::JointBase* j : arm->joints) {
-        j->for_each_dof([&out](const Sinew::JointBase::DOFBase& d) {
-            out.push_back(d.value_shown);
-            out.push_back(d.value_solved);
-        });
-    }
-    return out;
-}
 
 // The goal placed by hand at known offsets from the tip: the panel's distance
 // and state are those update_arm goes by, 0.001 itself not yet converged.
