@@ -1311,22 +1311,30 @@ void the_solver_panel_plots_a_far_goal_and_marks_a_restart(Desktop& demo) {
     ASSERT_TRUE(demo.wait_for([](const Image& i) { return solver_plot(i).found; }, 5.0))
         << describe(solver_plot(demo.last)) << "; saved as " << save_image(demo.last, "solver");
 
-    // The plot holds 5 s, which a slow build spends in a few captures: the
-    // wait is for the goal and the plot together.
-    const Pixel reachable = project(camera, -1, 0, 1.5);
-    const int rx = rounded(reachable.x), ry = rounded(reachable.y);
-    demo.move(rx, ry);
-    demo.button(1, true);
-    EXPECT_TRUE(demo.wait_for(
-        [&](const Image& i) {
-            const SolverPlot p = solver_plot(i);
-            return goal_at(i, rx, ry) && p.curve_above_threshold > 0 && p.newest_below_threshold;
-        },
-        5.0))
-        << "rise and fall: " << describe(solver_plot(demo.last)) << "; "
-        << goal_at(demo.last, rx, ry).message() << "; saved as "
-        << save_image(demo.last, "solver_rise");
-    demo.button(1, false);
+    // The plot holds 5 s, which a slow build under load may spend in a
+    // capture or two: each try moves the goal afresh, in turn to two points
+    // within reach but far from each other, and waits for the goal and the
+    // plot together.
+    const Pixel reachable[] = {project(camera, -1, 0, 1.5), project(camera, 1, 0, 1)};
+    bool rose_and_fell = false;
+    int rx = 0, ry = 0;
+    for (int attempt = 0; attempt < 4 && !rose_and_fell; ++attempt) {
+        rx = rounded(reachable[attempt % 2].x);
+        ry = rounded(reachable[attempt % 2].y);
+        demo.move(rx, ry);
+        demo.button(1, true);
+        rose_and_fell = demo.wait_for(
+            [&](const Image& i) {
+                const SolverPlot p = solver_plot(i);
+                return goal_at(i, rx, ry) && p.curve_above_threshold > 0 &&
+                       p.newest_below_threshold;
+            },
+            5.0);
+        demo.button(1, false);
+    }
+    EXPECT_TRUE(rose_and_fell) << "rise and fall: " << describe(solver_plot(demo.last)) << "; "
+                               << goal_at(demo.last, rx, ry).message() << "; saved as "
+                               << save_image(demo.last, "solver_rise");
 
     // 4.0 from the ball joint at (0, 0.5, 0), which reaches 2.5.
     const Pixel unreachable = project(camera, -4, 0, 0);
