@@ -1,3 +1,7 @@
+// The start-up trace's switch in test and bench builds of ik-demo: on when
+// the environment has IK_TRACE_STARTUP. Packaged builds take
+// app/trace_switch_none.cpp instead.
+
 #include <cstdlib>
 
 #include "app/trace_switch.h"
